@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, whatever the build, the tests or the demo need and
+# this machine lacks. Usage: tools/install-deps.sh [build|test|run]
+set -euo pipefail
+purpose=${1:-build}
+
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev fonts-ipafont-gothic)
+case "$purpose" in
+  test) packages+=(libgtest-dev libgmock-dev) ;;
+  run)  packages+=(xvfb) ;;
+  build) ;;
+  *) echo "usage: $0 [build|test|run]" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+"${sudo_cmd[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
