@@ -1,0 +1,82 @@
+#include "report/ReportDecoding.h"
+
+#include "report/HexPair.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+constexpr std::size_t DecodedLength = 27;
+constexpr std::size_t RawByteCount = 9;
+constexpr const char* DegreeCelsius = "\x81\x8E";
+constexpr int AlarmLamp = 1;
+
+void RequireLength(std::string_view report, std::size_t length)
+{
+    if (report.size() < length)
+        throw std::invalid_argument("report of " + std::to_string(report.size()) + " bytes, at least "
+                                    + std::to_string(length) + " needed");
+}
+
+// Bytes first..last of the report, counted from 1.
+std::string Bytes(std::string_view report, std::size_t first, std::size_t last)
+{
+    return std::string(report.substr(first - 1, last - first + 1));
+}
+
+// The pair is sent low nibble first and handed over high nibble first.
+std::uint8_t StatusByte(std::string_view report, std::size_t lowPosition)
+{
+    const char pair[] = {report[lowPosition], report[lowPosition - 1]};
+    return HexPairToByte(std::string_view(pair, 2));
+}
+
+std::string Hex2(std::uint8_t value)
+{
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+void SetLamps(DecodedReport& decoded)
+{
+    for (int bit = 0; bit < 8; ++bit) {
+        const bool set1 = (decoded.Status1 >> bit) & 1;
+        const bool set2 = (decoded.Status2 >> bit) & 1;
+        decoded.LampOn[bit] = bit == AlarmLamp ? set1 : !set1;
+        decoded.LampOn[8 + bit] = !set2;
+    }
+}
+
+}  // namespace
+
+DecodedReport DecodeReportFields(std::string_view report)
+{
+    RequireLength(report, DecodedLength);
+    DecodedReport decoded;
+    decoded.Status1 = StatusByte(report, 25);
+    decoded.Status2 = StatusByte(report, 27);
+    decoded.StatusText = "Staus:" + Hex2(decoded.Status1) + "," + Hex2(decoded.Status2);
+    SetLamps(decoded);
+    decoded.LIDC = Bytes(report, 4, 5) + "." + Bytes(report, 6, 6) + "A";
+    decoded.LEDC = Bytes(report, 1, 3) + "V";
+    decoded.LIHF = Bytes(report, 7, 8) + "." + Bytes(report, 9, 9) + "A";
+    decoded.LFRQ = Bytes(report, 14, 16) + "." + Bytes(report, 17, 17) + "kHz";
+    decoded.LTH1 = Bytes(report, 18, 20) + DegreeCelsius;
+    decoded.LTH2 = Bytes(report, 21, 23) + DegreeCelsius;
+    decoded.LPOW = Bytes(report, 10, 12) + "." + Bytes(report, 13, 13) + "%";
+    return decoded;
+}
+
+std::string RawByteRecord(std::string_view report)
+{
+    RequireLength(report, RawByteCount);
+    std::string record;
+    for (std::size_t i = 0; i < RawByteCount; ++i) {
+        if (i > 0)
+            record += ',';
+        record += std::to_string(static_cast<unsigned char>(report[i]));
+    }
+    return record;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Title line, header line and one 53-character row per sixteen bytes of the
+// first `length` bytes of data (never more than data holds).
+std::vector<std::string> DumpLines(std::string_view data, std::size_t length, unsigned kind);
+
+// "RealTime Read", "Recived HEADER", "Send HEADER", "Recive DATA", "Send DATA"
+// for kinds 0..4, "UNKnown" for any other.
+const char* DumpTitle(unsigned kind);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+enum RecordType : int { lrReceived = 0, lrOperator = 1, lrSystem = 2, lrRemark = 3, lrPlain = 4, lrTextOnly = 5 };
+
+struct LocalTime {
+    int year, month, day, hour, minute, second;
+};
+
+constexpr std::size_t LogFileSizeLimit = 1000000;
+constexpr int ListLineLimit = 300;
+constexpr std::size_t RecordTextLimit = 100;
+
+// "mm/dd/yyyy/hh:nn:ss"
+std::string FormatRecordStamp(const LocalTime& t);
+
+// One history record line without its CR LF:
+// type (4 hex digits), code (2), continuation count (3), stamp, text.
+// A number wider than its field keeps its leading digits; a negative one is
+// written as 8 hex digits first. The text is cut to 100 bytes without
+// splitting a double-byte character.
+std::string BuildLogRecordLine(int recordType, int code, int continuationCount, const LocalTime& t,
+                               std::string_view text);
+
+// The log file name without its extension: the last "." of the file-name part
+// and what follows; a name without one is kept as it is.
+std::string HistoryBaseName(std::string_view logFileName);
+std::string HistoryFileName(std::string_view baseName);     // + ".Log"
+std::string OldHistoryFileName(std::string_view baseName);  // + ".OLD"
