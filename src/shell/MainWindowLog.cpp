@@ -1,0 +1,89 @@
+// The history writer: every record becomes a line of the communication list
+// and then a record line of the history file.
+#include "shell/MainWindow.h"
+
+#include "shell/LogRecord.h"
+#include "shell/Platform.h"
+#include "shell/StatusBar.h"
+#include "shell/TextCodec.h"
+
+#include <QListWidget>
+#include <QLocale>
+
+namespace {
+
+LocalTime ToLocalTime(const QDateTime& time)
+{
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    return {date.year(), date.month(), date.day(), clock.hour(), clock.minute(), clock.second()};
+}
+
+// "[yyyy mmm/dd hh:mm:ss] " with the locale's abbreviated month name.
+QString ListStamp(const QDateTime& time)
+{
+    const QDate date = time.date();
+    return QStringLiteral("[%1 %2/%3 %4] ")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(QLocale::system().monthName(date.month(), QLocale::ShortFormat))
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(time.time().toString(QStringLiteral("HH:mm:ss")));
+}
+
+QString ListPrefix(int recordType)
+{
+    switch (recordType) {
+    case lrReceived: return QStringLiteral("R> ");
+    case lrOperator: return QStringLiteral("Ope.> ");
+    case lrSystem: return QStringLiteral("Sys.> ");
+    case lrRemark: return QStringLiteral(",");
+    default: return {};
+    }
+}
+
+} // namespace
+
+void TQV_Monitor_Form::WriteSysLog(int Code, const std::string& Text)
+{
+    WriteLog(lrSystem, Code, Text);
+}
+
+void TQV_Monitor_Form::WriteLog(int RecordType, int Code, const std::string& Text)
+{
+    const std::string baseName = HistoryBaseName(LogFileName.toStdString());
+    BuildLogRecord(RecordType, Code, 0, Text, {}, baseName);
+}
+
+void TQV_Monitor_Form::BuildLogRecord(int RecordType, int Code, int ContinuationCount, const std::string& Text,
+                                      const std::vector<std::string>& ContinuationLines,
+                                      const std::string& BaseName)
+{
+    const std::string line =
+        BuildLogRecordLine(RecordType, Code, ContinuationCount, ToLocalTime(platform_.Now()), Text);
+    AddListLine(Text, RecordType);
+    AppendLogFile(line, ContinuationLines, ContinuationCount, BaseName);
+}
+
+void TQV_Monitor_Form::AddListLine(const std::string& Text, int RecordType)
+{
+    const QString text = FromAnsi(Text);
+    const QString line = RecordType == lrTextOnly ? text : ListStamp(platform_.Now()) + ListPrefix(RecordType) + text;
+    TrimList(ListBox1->count());
+    ListBox1->addItem(line);
+    ListBox1->setCurrentRow(ListBox1->count() - 1);
+}
+
+void TQV_Monitor_Form::TrimList(int LineCount)
+{
+    if (LineCount > ListLineLimit)
+        delete ListBox1->takeItem(0);
+}
+
+void TQV_Monitor_Form::AppendLogFile(const std::string& Line, const std::vector<std::string>& ContinuationLines,
+                                     int ContinuationCount, const std::string& BaseName)
+{
+    const int error =
+        History.AppendLogFile(Line, ContinuationLines, ContinuationCount, BaseName, SizeCheckEnabled, KeepLogOpen);
+    if (error != 0)
+        StatusBar1->setPanelText(1, QStringLiteral("I/O Error :%1").arg(error));
+}
