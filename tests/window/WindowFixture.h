@@ -1,0 +1,55 @@
+#pragma once
+// A main window made in a temporary folder, with a settings file the test
+// writes, an answering platform and a driven counter.
+#include "shell/MainWindow.h"
+#include "support/FakeCounter.h"
+#include "support/FakePlatform.h"
+#include "support/TempDir.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+
+class WindowFixture : public ::testing::Test {
+protected:
+    // Settings that name a history file in the temporary folder, so start-up
+    // does not prompt; `extra` lines are added under their own sections.
+    QByteArray SettingsWithHistory(const QByteArray& extra = {}) const
+    {
+        return "[LogFile]\nLogName=" + temp.file("history.log").toUtf8() + "\n" + extra;
+    }
+
+    TQV_Monitor_Form& Open(const QByteArray& settings)
+    {
+        temp.write(QStringLiteral("quenmark.ini"), settings);
+        return OpenExisting();
+    }
+
+    TQV_Monitor_Form& OpenExisting()
+    {
+        TQV_Monitor_Form::Environment environment{platform, counter, temp.file(QStringLiteral("quenmark.ini")),
+                                                  temp.file(QStringLiteral("no-sysfs"))};
+        window = std::make_unique<TQV_Monitor_Form>(environment);
+        return *window;
+    }
+
+    void Close() { window.reset(); }
+
+    // The history file's record lines, without their CR LF.
+    QStringList HistoryLines(const QString& name = QStringLiteral("history.Log")) const;
+    // The text field of each record line (after the fourth comma).
+    QStringList HistoryTexts(const QString& name = QStringLiteral("history.Log")) const;
+    QStringList ListLines() const;
+    QString Settings() const { return QString::fromUtf8(temp.read(QStringLiteral("quenmark.ini"))); }
+
+    TempDir temp;
+    FakePlatform platform;
+    FakeCounter counter;
+    std::unique_ptr<TQV_Monitor_Form> window;
+};
+
+// The worked example report: 220 V, 04.5 A, 12.3 A, 050.0 %, 020.0 kHz,
+// 035 and 040 degrees, status pairs "0F" and "FF".
+std::string ExampleReport(char byte28 = 'x');
+// A report with other values, for sequences.
+std::string OtherReport();
