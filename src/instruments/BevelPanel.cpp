@@ -53,6 +53,7 @@ void TBevelPanel::updateMargins()
 
 void TBevelPanel::paintEvent(QPaintEvent* event)
 {
+    // Our painter ends before the label opens its own for the caption.
     {
         QPainter painter(this);
         QRect rect = this->rect();
