@@ -226,6 +226,7 @@ void TQV_Monitor_Form::BuildMonitorPage()
                          "VxStopWatch1");
     VxStopWatch1->setGeometry(18, 298, 124, 24);
     VxStopWatch1->setFont(GothicFont(13, true));
+    VxStopWatch1->setOuterBevel(TBevelPanel::Bevel::None);
     VxStopWatch1->hide();
 
     PlacedLabel(TabSheet1, QStringLiteral("STATUS"), StatusColumn, 6, LampWidth);
