@@ -1,0 +1,174 @@
+#include "SimOptions.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+long long number(const std::string& option, const std::string& text, long long low, long long high)
+{
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        throw std::invalid_argument(option + " needs a whole number from " + std::to_string(low) + " to "
+                                    + std::to_string(high) + ", not '" + text + "'");
+    return value;
+}
+
+int smallNumber(const std::string& option, const std::string& text, int low, int high)
+{
+    return static_cast<int>(number(option, text, low, high));
+}
+
+using ValueSetter = std::function<void(SimOptions&, const std::string& option, const std::string& value)>;
+using FlagSetter = std::function<void(SimOptions&)>;
+
+const std::map<std::string, ValueSetter>& valueOptions()
+{
+    constexpr int Hour = 3600000;
+    static const std::map<std::string, ValueSetter> options{
+        {"--link", [](SimOptions& o, const std::string&, const std::string& v) { o.linkPath = v; }},
+        {"--device", [](SimOptions& o, const std::string&, const std::string& v) { o.devicePath = v; }},
+        {"--interval-ms", [](SimOptions& o, const std::string& n, const std::string& v) { o.intervalMs = smallNumber(n, v, 0, Hour); }},
+        {"--count", [](SimOptions& o, const std::string& n, const std::string& v) { o.count = number(n, v, 0, 1LL << 62); }},
+        {"--setting", [](SimOptions& o, const std::string& n, const std::string& v) { o.settingPercent = smallNumber(n, v, 0, 100); }},
+        {"--fault", [](SimOptions& o, const std::string&, const std::string& v) { o.faults.push_back(Fault::parse(v)); }},
+        {"--random-faults", [](SimOptions& o, const std::string& n, const std::string& v) { o.randomFaultPercent = smallNumber(n, v, 0, 100); }},
+        {"--random-start", [](SimOptions& o, const std::string& n, const std::string& v) { o.randomStart = static_cast<std::uint64_t>(number(n, v, 0, 1LL << 62)); }},
+        {"--fault-gap-ms", [](SimOptions& o, const std::string& n, const std::string& v) { o.faultGapMs = smallNumber(n, v, 0, Hour); }},
+        {"--recover-ms", [](SimOptions& o, const std::string& n, const std::string& v) { o.recoverMs = smallNumber(n, v, 0, Hour); }},
+        {"--drain-ms", [](SimOptions& o, const std::string& n, const std::string& v) { o.drainMs = smallNumber(n, v, 0, Hour); }},
+    };
+    return options;
+}
+
+const std::map<std::string, FlagSetter>& flagOptions()
+{
+    static const std::map<std::string, FlagSetter> options{
+        {"--wait-for-reader", [](SimOptions& o) { o.waitForReader = true; }},
+        {"--quiet", [](SimOptions& o) { o.verbosity = SimOptions::Verbosity::Quiet; }},
+        {"--verbose", [](SimOptions& o) { o.verbosity = SimOptions::Verbosity::Verbose; }},
+        {"--help", [](SimOptions& o) { o.showHelp = true; }},
+        {"-h", [](SimOptions& o) { o.showHelp = true; }},
+    };
+    return options;
+}
+
+void checkCombination(const SimOptions& options, bool linkGiven)
+{
+    if (options.devicePath.empty())
+        return;
+    if (linkGiven)
+        throw std::invalid_argument("--link and --device exclude each other: a device needs no link");
+    if (options.waitForReader)
+        throw std::invalid_argument("--wait-for-reader works only on the pseudo-terminal, not with --device");
+}
+
+} // namespace
+
+SimOptions SimOptions::parse(const std::vector<std::string>& arguments)
+{
+    SimOptions options;
+    bool linkGiven = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::optional<std::string> value;
+        if (const auto equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        if (const auto flag = flagOptions().find(name); flag != flagOptions().end() && !value) {
+            flag->second(options);
+            continue;
+        }
+        const auto setter = valueOptions().find(name);
+        if (setter == valueOptions().end())
+            throw std::invalid_argument("unknown option '" + arguments[i] + "' (see --help)");
+        if (!value) {
+            if (i + 1 == arguments.size())
+                throw std::invalid_argument(name + " needs a value");
+            value = arguments[++i];
+        }
+        if (value->empty())
+            throw std::invalid_argument(name + " needs a value");
+        setter->second(options, name, *value);
+        linkGiven = linkGiven || name == "--link";
+    }
+    checkCombination(options, linkGiven);
+    return options;
+}
+
+std::string SimOptions::helpText()
+{
+    return R"(Usage: quenmark-unit-sim [OPTION]...
+Simulates the HF heating power unit on a serial line: sends 29-byte reports
+(DC voltage, DC current, HF current, output setting, frequency, two
+temperatures, two status bytes, CR, LF) and takes single bytes 0..100 from
+the send console as its output setting.
+
+Line:
+  --link PATH          make a pseudo-terminal and keep a symbolic link to it
+                       at PATH (default /tmp/quenmark-unit); give PATH to
+                       Quenmark as the device of its port
+  --device PATH        use this serial device instead (38400 8N1, raw)
+  --wait-for-reader    send nothing until someone opens the link
+                       While nobody has the link open, what is sent is
+                       dropped, as on a cable that nobody listens to.
+
+Reports:
+  --interval-ms N      one report every N ms (default 100); 0: as fast as
+                       the reader takes them
+  --count N            stop after N good reports (default: run until Ctrl-C)
+  --setting P          output setting in percent at start (default 50)
+
+Faults:
+  --fault KIND[:N]     send this fault; may be given many times. Faults are
+                       sent in the order given, one after each good report,
+                       and never after the last one, so every fault is
+                       followed by a good report.
+  --random-faults P    after each good report, a random fault with a chance
+                       of P percent (default 0)
+  --random-start N     start value of the pseudo-random sequence (default 1);
+                       the same value gives the same reports and faults
+  --fault-gap-ms N     quiet time before a fault's bytes (default 50), so that
+                       they arrive apart from the report before them
+  --recover-ms N       pause after a fault's bytes (default 500). The receiver
+                       discards a broken line by its 300 ms time-out, which
+                       runs from the line's first bytes; keep this above 300
+                       for the predictions below to hold.
+
+  Fault kinds, and what the receiver records for each:
+  lost-byte[:P]        a report without its byte at position P (1..29,
+                       default 14): one TimeOut, no good report lost
+  extra-byte[:P]       a report with its byte at position P (1..28, default
+                       14) sent twice, 30 bytes: one TimeOut, none lost
+  stray-bytes[:K]      K printable bytes between two reports (1..100,
+                       default 5): one TimeOut, none lost
+  burst[:M]            M good reports in one write (2..100, default 5): all M
+                       received, no TimeOut
+  silence[:S]          nothing for S ms (default 2000): no TimeOut, the
+                       interval between two reports grows
+  garbage[:N]          N random bytes, no line feed among them (1..1000,
+                       default 200): one TimeOut, none lost
+
+Output:
+  --quiet              print only the link line and the summary
+  --verbose            also print every report sent and every byte received
+  --drain-ms N         at the end, wait up to N ms (default 2000) until the
+                       reader has taken the last bytes
+  --help               show this text
+
+Standard output starts with "link PATH -> DEVICE" (or "device PATH") once the
+line is ready and ends with one summary line:
+  sent reports=R good=G faulty=F timeouts=T lost-byte=.. extra-byte=..
+       stray-bytes=.. burst=.. silence=.. garbage=.. bytes=B received=N setting=P
+R counts every report-shaped line, G the good reports (bursts included), F
+the broken reports (lost-byte and extra-byte), T the TimeOuts the receiver
+must record, B the bytes written, N the bytes received, P the output setting.
+Ctrl-C or SIGTERM ends after the current write, removes the link and prints
+the summary; the exit status is then 0.
+)";
+}
