@@ -1,0 +1,60 @@
+#pragma once
+// The program's settings as the settings file gives them, and the keys that
+// are written back at exit. No window: the main window applies the values.
+#include "report/CsvRecord.h"
+#include "serial/PortDevices.h"
+#include "shell/IniFile.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct Settings {  // every key, with its default
+    std::string FormCaption = "Quenmark QV 1.0";
+    int Comm = 0;  // as read; may lie outside 0..255 (see CommInRange)
+    int BPS = 1;   // as read; the window keeps the speed group's index in range
+    std::string LogName;
+    bool RDD = true, VIEW = true, RDM = true, diffentDataOnly = true, FileSizeCheck = true, CsvData = true;
+    bool Auto_Start = false, No_Close = false, Data_Log = true;
+    bool PORT_SELECT = false, Report = false, NOTE_FUNCTION = false, DEBUG_FUNCTION = false;
+    // Section [Devices]: COM<n>=path, a relative path taken relative to the
+    // settings file's folder. Keys that are not COM and a number from 1 to 255
+    // are ignored; when a number occurs twice, the first entry counts.
+    PortDevices Devices;
+    // Optional section [CSV]: Scale1..Scale7, Offset5, Offset6 as decimal
+    // numbers with at most four decimals. A missing or invalid value is 0, the
+    // value the record uses when nothing sets it.
+    CsvScales Csv;
+};
+
+bool CommInRange(int comm);  // 0..255
+
+Settings ReadSettings(const IniFile& file, const std::string& settingsFolder);
+
+struct WrittenSettings {
+    std::string FormCaption, LogName;
+    int Comm;
+    int BPS;
+    bool RDD, VIEW, RDM, diffentDataOnly, FileSizeCheck, CsvData, Data_Log;
+};
+
+// Writes exactly the eleven keys that the program saves at exit, in the order
+// in which it saves them; the switches it only reads are never written.
+void WriteBackSettings(IniFile& file, const WrittenSettings& values);
+
+// The executable's path with ".ini" in place of its extension, or appended
+// when the file name has none ("build/quenmark" -> "build/quenmark.ini"). A
+// leading dot (".quenmark") does not start an extension.
+std::string SettingsPathFor(const std::string& executablePath);
+
+// A profile integer: decimal with an optional sign, or hexadecimal after
+// "0x", "0X" or "$" (no sign). Hexadecimal is a 32-bit pattern, so
+// "0xFFFFFFFF" reads -1; more than 32 bits is out of range. Anything else
+// (empty, trailing characters, out of the int range) gives `defaultValue`.
+int ParseProfileInt(std::string_view text, int defaultValue);
+
+// A decimal number with an optional sign and at most four decimals, exactly,
+// as a count of ten-thousandths ("-5.25" -> -52500). std::nullopt when the
+// text is not such a number or does not fit in 64 bits.
+std::optional<std::int64_t> ParseTenThousandths(std::string_view text);

@@ -1,0 +1,122 @@
+#include "serial/CommPortNoBox.h"
+#include "serial_ports/FakeSysfs.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList Items(const QComboBox& box)
+{
+    QStringList items;
+    for (int i = 0; i < box.count(); ++i)
+        items << box.itemText(i);
+    return items;
+}
+
+QStringList ToolTips(const QComboBox& box)
+{
+    QStringList tips;
+    for (int i = 0; i < box.count(); ++i)
+        tips << box.itemData(i, Qt::ToolTipRole).toString();
+    return tips;
+}
+
+void PressKey(QWidget* widget, int key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
+class CommPortNoBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sysfs.AddDevice("ttyUSB1");
+        sysfs.AddDevice("ttyACM0");
+        sysfs.AddLegacyPort("ttyS0", 4);
+        box.setSysfsTtyDir(sysfs.Path());
+        QObject::connect(&box, &TCommPortNoBox::userChangedText,
+                         [this](const QString& text) { userChanges << text; });
+    }
+
+    FakeSysfs sysfs;
+    TCommPortNoBox box;
+    QStringList userChanges;
+};
+
+} // namespace
+
+TEST_F(CommPortNoBoxTest, ListsPortsByNumberWithTheirDevicesAsToolTipsAndShowsTheFirst)
+{
+    PortDevices devices;
+    devices.set(40, "/dev/serial/by-id/press");
+    box.setPortDevices(devices);
+    EXPECT_TRUE(box.isEditable());
+    EXPECT_TRUE(box.TryRefreshPorts());
+    EXPECT_EQ(Items(box), (QStringList{"COM1", "COM34", "COM40", "COM65"}));
+    EXPECT_EQ(ToolTips(box), (QStringList{"/dev/ttyS0", "/dev/ttyUSB1", "/dev/serial/by-id/press", "/dev/ttyACM0"}));
+    EXPECT_EQ(box.currentText(), "COM1");
+}
+
+TEST_F(CommPortNoBoxTest, RefreshingTwiceListsEveryPortTwiceAndShowsTheFirstItem)
+{
+    box.RefreshPorts();
+    box.setEditText("COM65");
+    box.RefreshPorts();
+    EXPECT_EQ(Items(box), (QStringList{"COM1", "COM34", "COM65", "COM1", "COM34", "COM65"}));
+    EXPECT_EQ(box.currentText(), "COM1");
+}
+
+TEST_F(CommPortNoBoxTest, UnreadablePortListShowsGetNgAndKeepsTheItems)
+{
+    box.RefreshPorts();
+    box.setSysfsTtyDir(sysfs.Path() + "/missing");
+    EXPECT_TRUE(box.TryRefreshPorts());
+    EXPECT_EQ(box.currentText(), "GET NG");
+    EXPECT_EQ(Items(box), (QStringList{"COM1", "COM34", "COM65"}));
+}
+
+TEST(CommPortNoBox, NoPortsGivesNoItemsAndAnEmptyText)
+{
+    FakeSysfs sysfs;
+    sysfs.AddDevice("tty0");
+    TCommPortNoBox box;
+    box.setEditText("COM3");
+    box.setSysfsTtyDir(sysfs.Path());
+    box.RefreshPorts();
+    EXPECT_EQ(box.count(), 0);
+    EXPECT_EQ(box.currentText(), "");
+}
+
+TEST_F(CommPortNoBoxTest, ProgramChangesOfTheTextDoNotCountAsTheUsers)
+{
+    box.RefreshPorts();
+    box.setEditText("COM12");
+    box.setCurrentIndex(2);
+    box.setSysfsTtyDir(sysfs.Path() + "/missing");
+    box.RefreshPorts();
+    EXPECT_TRUE(userChanges.isEmpty()) << userChanges.join(",").toStdString();
+}
+
+TEST_F(CommPortNoBoxTest, TypingInTheBoxCountsAsTheUsersChange)
+{
+    box.RefreshPorts();
+    box.lineEdit()->selectAll();
+    PressKey(box.lineEdit(), Qt::Key_7, "7");
+    EXPECT_EQ(userChanges, QStringList{"7"});
+    EXPECT_EQ(box.currentText(), "7");
+}
+
+TEST_F(CommPortNoBoxTest, PickingAnItemCountsAsTheUsersChange)
+{
+    box.RefreshPorts();
+    PressKey(&box, Qt::Key_Down);
+    EXPECT_EQ(userChanges, QStringList{"COM34"});
+    EXPECT_EQ(box.currentText(), "COM34");
+    EXPECT_EQ(Items(box).size(), 3);
+}

@@ -1,0 +1,231 @@
+#include "shell/IniFile.h"
+#include "settings/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using Entry = std::pair<std::string, std::string>;
+
+namespace {
+
+std::vector<std::string> FolderContents(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
+
+} // namespace
+
+TEST(IniFile, MissingOrUnreadableFileLoadsAsAnEmptyOne)
+{
+    TemporaryFolder folder;
+    for (const auto& path : {folder.File("absent.ini"), folder.Path()}) {
+        SCOPED_TRACE(path);
+        const auto file = IniFile::Load(path);
+        EXPECT_EQ(file.Text(), "");
+        EXPECT_EQ(file.Value("SYSTEM", "FormCaption"), std::nullopt);
+    }
+}
+
+TEST(IniFile, SectionAndKeyNamesMatchRegardlessOfCaseAndValuesAreTrimmed)
+{
+    const auto file = IniFile::FromText("[system]\n  formCAPTION  =  Press line 2 \t\n[PORT]\nCOMM=5\n");
+    EXPECT_EQ(file.Value("SYSTEM", "FormCaption"), "Press line 2");
+    EXPECT_EQ(file.Value("Port", "Comm"), "5");
+    EXPECT_EQ(file.Value("Port", "BPS"), std::nullopt);
+    EXPECT_EQ(file.Value("Debug", "Comm"), std::nullopt);
+}
+
+TEST(IniFile, CommentsKeylessLinesAndLinesBeforeAnySectionAreNotKeys)
+{
+    const auto file = IniFile::FromText("Orphan=1\n[Port]\n; Comm=7\n# BPS=3\njust text\n=novalue\nComm=2\n");
+    EXPECT_EQ(file.Entries("Port"), (std::vector<Entry>{{"Comm", "2"}}));
+    EXPECT_EQ(file.Value("", "Orphan"), std::nullopt);
+}
+
+TEST(IniFile, FirstOccurrenceOfARepeatedKeyOrSectionCounts)
+{
+    auto file = IniFile::FromText("[Port]\nComm=1\nComm=2\n[Port]\nBPS=4\nComm=3\n");
+    EXPECT_EQ(file.Value("Port", "Comm"), "1");
+    EXPECT_EQ(file.Value("Port", "BPS"), "4");
+    file.SetValue("Port", "Comm", "9");
+    EXPECT_EQ(file.Text(), "[Port]\nComm=9\nComm=2\n[Port]\nBPS=4\nComm=3\n");
+}
+
+TEST(IniFile, EntriesComeInFileOrder)
+{
+    const auto file = IniFile::FromText("[Devices]\nCOM9=/dev/b\nCOM2 = a\n[Other]\nx=1\n");
+    EXPECT_EQ(file.Entries("devices"), (std::vector<Entry>{{"COM9", "/dev/b"}, {"COM2", "a"}}));
+    EXPECT_TRUE(file.Entries("Missing").empty());
+}
+
+TEST(IniFile, ALeadingByteOrderMarkDoesNotHideTheFirstSectionAndSurvivesAWrite)
+{
+    auto file = IniFile::FromText("\xEF\xBB\xBF[SYSTEM]\nFormCaption=A\n");
+    EXPECT_EQ(file.Value("SYSTEM", "FormCaption"), "A");
+    file.SetValue("SYSTEM", "FormCaption", "B");
+    EXPECT_EQ(file.Text(), "\xEF\xBB\xBF[SYSTEM]\nFormCaption=B\n");
+}
+
+TEST(IniFile, LongValuesAreCutTo2047CharactersNeverHalfACharacter)
+{
+    const std::string euro = "\xE2\x82\xAC";
+    std::string mixed(2046, 'a');
+    mixed += euro + euro + euro;
+    std::string twoByte;
+    for (int i = 0; i < 3000; ++i)
+        twoByte += "\xC3\xA9";
+    struct Case {
+        std::string value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {std::string(3000, 'x'), std::string(2047, 'x')},
+        {std::string(2047, 'x'), std::string(2047, 'x')},
+        {twoByte, twoByte.substr(0, 2 * 2047)},
+        {mixed, std::string(2046, 'a') + euro},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.size());
+        const auto file = IniFile::FromText("[LogFile]\nLogName=" + c.value + "\n");
+        EXPECT_EQ(file.Value("LogFile", "LogName"), c.expected);
+        EXPECT_EQ(file.Entries("LogFile").at(0).second, c.expected);
+    }
+}
+
+TEST(IniFile, SetValueReplacesInPlaceKeepingKeySpellingSpacingAndLineEnding)
+{
+    auto file = IniFile::FromText("[port]\r\n  comm = 3\r\nBPS=1\r\n");
+    file.SetValue("Port", "Comm", "12");
+    EXPECT_EQ(file.Text(), "[port]\r\n  comm = 12\r\nBPS=1\r\n");
+}
+
+TEST(IniFile, MissingKeyGoesAfterTheSectionsLastKeyBeforeItsTrailingBlankLines)
+{
+    auto file = IniFile::FromText("[A]\nx=1\n; note on B\n\n[B]\ny=2\n\n\n");
+    file.SetValue("A", "z", "3");
+    file.SetValue("B", "w", "4");
+    EXPECT_EQ(file.Text(), "[A]\nx=1\nz=3\n; note on B\n\n[B]\ny=2\nw=4\n\n\n");
+}
+
+TEST(IniFile, MissingKeyInASectionWithoutKeysGoesRightAfterItsHeader)
+{
+    auto file = IniFile::FromText("[A]\n\n[B]\n");
+    file.SetValue("a", "k", "v");
+    EXPECT_EQ(file.Text(), "[A]\nk=v\n\n[B]\n");
+}
+
+TEST(IniFile, MissingSectionIsAppendedAfterABlankLineUsingTheFilesLineEnding)
+{
+    struct Case {
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"", "[Port]\nComm=1\n"},
+        {"[A]\r\nx=1\r\n", "[A]\r\nx=1\r\n\r\n[Port]\r\nComm=1\r\n"},
+        {"[A]\nx=1", "[A]\nx=1\n\n[Port]\nComm=1\n"},
+        {"[A]\nx=1\n\n", "[A]\nx=1\n\n[Port]\nComm=1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        auto file = IniFile::FromText(c.before);
+        file.SetValue("Port", "Comm", "1");
+        EXPECT_EQ(file.Text(), c.after);
+    }
+}
+
+TEST(IniFile, AValueCannotBreakTheFileIntoExtraLines)
+{
+    auto file = IniFile::FromText("[LogFile]\nLogName=a\n");
+    file.SetValue("LogFile", "LogName", "/tmp/x\n[Port]\r\nComm=9");
+    EXPECT_EQ(file.Text(), "[LogFile]\nLogName=/tmp/x[Port]Comm=9\n");
+    EXPECT_EQ(file.Value("Port", "Comm"), std::nullopt);
+}
+
+TEST(IniFile, TextRoundTripsByteForByte)
+{
+    const std::string text = "; head\r\n\r\n[A]\r\nk = v ; not a comment\r\nlone\n\t[B] trailing\nx=1";
+    EXPECT_EQ(IniFile::FromText(text).Text(), text);
+}
+
+TEST(IniFile, SaveCreatesTheFileAndLeavesNoTemporaryBehind)
+{
+    TemporaryFolder folder;
+    auto file = IniFile::FromText("[SYSTEM]\nFormCaption=\xE3\x83\x97\xE3\x83\xAC\xE3\x82\xB9\n");
+    std::string error;
+    ASSERT_TRUE(file.Save(folder.File("q.ini"), error)) << error;
+    EXPECT_EQ(TemporaryFolder::Read(folder.File("q.ini")), file.Text());
+    EXPECT_EQ(FolderContents(folder.Path()), std::vector<std::string>{"q.ini"});
+    EXPECT_EQ(IniFile::Load(folder.File("q.ini")).Value("system", "formcaption"), "\xE3\x83\x97\xE3\x83\xAC\xE3\x82\xB9");
+}
+
+TEST(IniFile, SaveReplacesAnExistingFileKeepingItsPermissionBits)
+{
+    TemporaryFolder folder;
+    const auto path = folder.File("q.ini");
+    TemporaryFolder::Write(path, "[Port]\nComm=1\n");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    auto file = IniFile::Load(path);
+    file.SetValue("Port", "Comm", "2");
+    std::string error;
+    ASSERT_TRUE(file.Save(path, error)) << error;
+    EXPECT_EQ(TemporaryFolder::Read(path), "[Port]\nComm=2\n");
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(FolderContents(folder.Path()), std::vector<std::string>{"q.ini"});
+}
+
+TEST(IniFile, SaveThroughASymbolicLinkReplacesTheFileItPointsTo)
+{
+    TemporaryFolder folder;
+    fs::create_directory(folder.File("real"));
+    TemporaryFolder::Write(folder.File("real/q.ini"), "[Port]\nComm=1\n");
+    fs::create_symlink("real/q.ini", folder.File("link.ini"));
+    std::string error;
+    ASSERT_TRUE(IniFile::FromText("[Port]\nComm=5\n").Save(folder.File("link.ini"), error)) << error;
+    EXPECT_TRUE(fs::is_symlink(folder.File("link.ini")));
+    EXPECT_EQ(TemporaryFolder::Read(folder.File("real/q.ini")), "[Port]\nComm=5\n");
+}
+
+TEST(IniFile, SaveFailsWithAReasonAndKeepsTheOldFileWhenFileOrFolderCannotBeWritten)
+{
+    struct Case {
+        const char* name;
+        fs::perms filePermissions;
+        fs::perms folderPermissions;
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        {"read-only file", fs::perms::owner_read | fs::perms::group_read, fs::perms::owner_all, "read-only"},
+        {"read-only folder", fs::perms::owner_read | fs::perms::owner_write,
+         fs::perms::owner_read | fs::perms::owner_exec, "read-only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        const auto path = folder.File("q.ini");
+        TemporaryFolder::Write(path, "[Port]\nComm=1\n");
+        fs::permissions(path, c.filePermissions);
+        fs::permissions(folder.Path(), c.folderPermissions);
+        std::string error;
+        EXPECT_FALSE(IniFile::FromText("[Port]\nComm=2\n").Save(path, error));
+        EXPECT_NE(error.find(c.reasonPart), std::string::npos) << error;
+        EXPECT_EQ(TemporaryFolder::Read(path), "[Port]\nComm=1\n");
+        EXPECT_EQ(FolderContents(folder.Path()), std::vector<std::string>{"q.ini"});
+    }
+}
+
+TEST(IniFile, SaveIntoAMissingFolderFailsWithAReason)
+{
+    TemporaryFolder folder;
+    std::string error;
+    EXPECT_FALSE(IniFile::FromText("[Port]\nComm=2\n").Save(folder.File("missing/q.ini"), error));
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(folder.File("missing")));
+}

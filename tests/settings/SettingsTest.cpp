@@ -1,0 +1,326 @@
+#include "shell/Settings.h"
+#include "settings/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+Settings ReadText(const std::string& text, const std::string& folder = "/etc/quenmark")
+{
+    return ReadSettings(IniFile::FromText(text), folder);
+}
+
+WrittenSettings SampleWrittenSettings()
+{
+    WrittenSettings values;
+    values.FormCaption = "Line 4";
+    values.LogName = "/var/log/press.log";
+    values.Comm = 7;
+    values.BPS = 5;
+    values.RDD = false;
+    values.VIEW = true;
+    values.RDM = false;
+    values.diffentDataOnly = true;
+    values.FileSizeCheck = false;
+    values.CsvData = true;
+    values.Data_Log = false;
+    return values;
+}
+
+} // namespace
+
+TEST(Settings, NoSettingsFileGivesEveryDefault)
+{
+    TemporaryFolder folder;
+    const auto s = ReadSettings(IniFile::Load(folder.File("quenmark.ini")), folder.Path());
+    EXPECT_EQ(s.FormCaption, "Quenmark QV 1.0");
+    EXPECT_EQ(s.Comm, 0);
+    EXPECT_EQ(s.BPS, 1);
+    EXPECT_EQ(s.LogName, "");
+    EXPECT_TRUE(s.RDD && s.VIEW && s.RDM && s.diffentDataOnly && s.FileSizeCheck && s.CsvData && s.Data_Log);
+    EXPECT_FALSE(s.Auto_Start || s.No_Close || s.PORT_SELECT || s.Report || s.NOTE_FUNCTION || s.DEBUG_FUNCTION);
+    EXPECT_TRUE(s.Devices.entries().empty());
+    EXPECT_EQ(s.Csv.Scale, (std::array<std::int64_t, 7>{}));
+    EXPECT_EQ(s.Csv.Offset5, 0);
+    EXPECT_EQ(s.Csv.Offset6, 0);
+}
+
+TEST(Settings, WriteBackOnAMissingFileCreatesExactlyTheElevenKeysAndNoSwitches)
+{
+    TemporaryFolder folder;
+    const auto path = folder.File("quenmark.ini");
+    auto file = IniFile::Load(path);
+    const Settings defaults;
+    WriteBackSettings(file, {defaults.FormCaption, defaults.LogName, defaults.Comm, defaults.BPS, defaults.RDD,
+                             defaults.VIEW, defaults.RDM, defaults.diffentDataOnly, defaults.FileSizeCheck,
+                             defaults.CsvData, defaults.Data_Log});
+    std::string error;
+    ASSERT_TRUE(file.Save(path, error)) << error;
+    EXPECT_EQ(TemporaryFolder::Read(path),
+              "[SYSTEM]\nFormCaption=Quenmark QV 1.0\nVIEW=1\nCSV-DATA=1\n"
+              "\n[LogFile]\nLogName=\ndiffentDataOnly=1\nFileSizeCheck=1\nData_Log=1\n"
+              "\n[Port]\nComm=0\nBPS=1\n"
+              "\n[Debug]\nRDD=1\nRDM=1\n");
+}
+
+TEST(Settings, WrittenValuesReadBackAsWritten)
+{
+    IniFile file;
+    const auto values = SampleWrittenSettings();
+    WriteBackSettings(file, values);
+    const auto s = ReadSettings(file, "/");
+    EXPECT_EQ(s.FormCaption, values.FormCaption);
+    EXPECT_EQ(s.LogName, values.LogName);
+    EXPECT_EQ(s.Comm, 7);
+    EXPECT_EQ(s.BPS, 5);
+    EXPECT_EQ((std::array{s.RDD, s.VIEW, s.RDM, s.diffentDataOnly, s.FileSizeCheck, s.CsvData, s.Data_Log}),
+              (std::array{false, true, false, true, false, true, false}));
+}
+
+TEST(Settings, WriteBackKeepsEverythingElseByteForByte)
+{
+    const std::string before =
+        "; Quenmark settings, line 4\r\n"
+        "\r\n"
+        "[SYSTEM]\r\n"
+        "FormCaption = Old caption\r\n"
+        "PORT_SELECT=1\r\n"
+        "NOTE_FUNCTION=1\r\n"
+        "\r\n"
+        "[Maintenance]\r\n"
+        "; who to call\r\n"
+        "Contact=Plant office\r\n"
+        "\r\n"
+        "[Port]\r\n"
+        "Comm=3\r\n"
+        "BPS=5\r\n"
+        "\r\n"
+        "[LogFile]\r\n"
+        "LogName=/data/old.log\r\n"
+        "No_Close=1\r\n";
+    const std::string after =
+        "; Quenmark settings, line 4\r\n"
+        "\r\n"
+        "[SYSTEM]\r\n"
+        "FormCaption = Line 4\r\n"
+        "PORT_SELECT=1\r\n"
+        "NOTE_FUNCTION=1\r\n"
+        "VIEW=1\r\n"
+        "CSV-DATA=1\r\n"
+        "\r\n"
+        "[Maintenance]\r\n"
+        "; who to call\r\n"
+        "Contact=Plant office\r\n"
+        "\r\n"
+        "[Port]\r\n"
+        "Comm=7\r\n"
+        "BPS=5\r\n"
+        "\r\n"
+        "[LogFile]\r\n"
+        "LogName=/var/log/press.log\r\n"
+        "No_Close=1\r\n"
+        "diffentDataOnly=1\r\n"
+        "FileSizeCheck=0\r\n"
+        "Data_Log=0\r\n"
+        "\r\n"
+        "[Debug]\r\n"
+        "RDD=0\r\n"
+        "RDM=0\r\n";
+    TemporaryFolder folder;
+    const auto path = folder.File("quenmark.ini");
+    TemporaryFolder::Write(path, before);
+    auto file = IniFile::Load(path);
+    WriteBackSettings(file, SampleWrittenSettings());
+    std::string error;
+    ASSERT_TRUE(file.Save(path, error)) << error;
+    EXPECT_EQ(TemporaryFolder::Read(path), after);
+}
+
+TEST(Settings, SpeedIndexOutsideTheGroupIsReadAsWritten)
+{
+    EXPECT_EQ(ReadText("[Port]\nBPS=9\n").BPS, 9);
+    EXPECT_EQ(ReadText("[Port]\nBPS=-3\n").BPS, -3);
+}
+
+TEST(Settings, SwitchIsTrueForAnyNonZeroNumberAndTheDefaultForAWord)
+{
+    struct Case {
+        const char* value;
+        bool report;  // default false
+        bool rdd;     // default true
+    };
+    const Case cases[] = {
+        {"2", true, true}, {"-1", true, true}, {"0", false, false}, {"1", true, true},
+        {"yes", false, true}, {"", false, true}, {"0x10", true, true}, {"$0", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const auto s = ReadText(std::string("[SYSTEM]\nReport=") + c.value + "\n[Debug]\nRDD=" + c.value + "\n");
+        EXPECT_EQ(s.Report, c.report);
+        EXPECT_EQ(s.RDD, c.rdd);
+    }
+}
+
+TEST(Settings, EveryKeyIsReadFromItsOwnSection)
+{
+    const auto s = ReadText(
+        "[system]\nformcaption=A\nview=0\ncsv-data=0\nauto_start=1\nno_close=1\nport_select=1\nreport=1\n"
+        "note_function=1\n[port]\ncomm=300\nbps=2\n[logfile]\nlogname=/x/y.log\ndiffentdataonly=0\n"
+        "filesizecheck=0\ndata_log=0\n[debug]\nrdd=0\nrdm=0\ndebug_function=1\n");
+    EXPECT_EQ(s.FormCaption, "A");
+    EXPECT_EQ(s.Comm, 300);
+    EXPECT_EQ(s.BPS, 2);
+    EXPECT_EQ(s.LogName, "/x/y.log");
+    EXPECT_FALSE(s.RDD || s.VIEW || s.RDM || s.diffentDataOnly || s.FileSizeCheck || s.CsvData || s.Data_Log);
+    EXPECT_TRUE(s.Auto_Start && s.No_Close && s.PORT_SELECT && s.Report && s.NOTE_FUNCTION && s.DEBUG_FUNCTION);
+}
+
+TEST(Settings, KeysInTheWrongSectionAreNotRead)
+{
+    const auto s = ReadText("[Debug]\nFormCaption=A\nComm=5\n[SYSTEM]\nRDD=0\nDEBUG_FUNCTION=1\n");
+    EXPECT_EQ(s.FormCaption, "Quenmark QV 1.0");
+    EXPECT_EQ(s.Comm, 0);
+    EXPECT_TRUE(s.RDD);
+    EXPECT_FALSE(s.DEBUG_FUNCTION);
+}
+
+TEST(Settings, ProfileIntegersReadDecimalAndHexadecimalAndFallBackOnAnythingElse)
+{
+    struct Case {
+        const char* text;
+        int expected;
+    };
+    constexpr int fallback = 42;
+    const Case cases[] = {
+        {"0", 0},
+        {"17", 17},
+        {"+7", 7},
+        {"-3", -3},
+        {"0x1F", 31},
+        {"$1f", 31},
+        {"0X10", 16},
+        {"$00000000FF", 255},
+        {"0xFFFFFFFF", -1},
+        {"0x80000000", INT_MIN},
+        {"-2147483648", INT_MIN},
+        {"2147483647", INT_MAX},
+        {"2147483648", fallback},
+        {"0x100000000", fallback},
+        {"99999999999999999999999", fallback},
+        {"-0x10", fallback},
+        {"0x", fallback},
+        {"$", fallback},
+        {"0x-1", fallback},
+        {"12abc", fallback},
+        {"abc", fallback},
+        {"1.5", fallback},
+        {"", fallback},
+        {"-", fallback},
+        {" 5", fallback},
+        {"--5", fallback},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseProfileInt(c.text, fallback), c.expected);
+    }
+}
+
+TEST(Settings, NotANumberGivesTheDefaultAndHexadecimalValuesAreReadFromTheFile)
+{
+    EXPECT_EQ(ReadText("[Port]\nComm=abc\nBPS=two\n").Comm, 0);
+    EXPECT_EQ(ReadText("[Port]\nComm=abc\nBPS=two\n").BPS, 1);
+    EXPECT_EQ(ReadText("[Port]\nComm = 0x1F\n").Comm, 31);
+    EXPECT_EQ(ReadText("[Port]\nComm=$1f\n").Comm, 31);
+}
+
+TEST(Settings, LongStringValuesAreCutTo2047Characters)
+{
+    const auto s = ReadText("[SYSTEM]\nFormCaption=" + std::string(3000, 'c') + "\n[LogFile]\nLogName=/"
+                            + std::string(2999, 'l') + "\n");
+    EXPECT_EQ(s.FormCaption, std::string(2047, 'c'));
+    EXPECT_EQ(s.LogName, "/" + std::string(2046, 'l'));
+}
+
+TEST(Settings, PortNumbersOutsideOneByteAreReadButNotInRange)
+{
+    EXPECT_EQ(ReadText("[Port]\nComm=256\n").Comm, 256);
+    EXPECT_EQ(ReadText("[Port]\nComm=-1\n").Comm, -1);
+    EXPECT_TRUE(CommInRange(0));
+    EXPECT_TRUE(CommInRange(255));
+    EXPECT_FALSE(CommInRange(256));
+    EXPECT_FALSE(CommInRange(-1));
+}
+
+TEST(Settings, DeviceEntriesMapPortNumbersToAbsoluteAndRelativePaths)
+{
+    const auto s = ReadText(
+        "[Devices]\nCOM7=/dev/ttyUSB0\ncom12 = sim/pty\nCOM7=/dev/ttyUSB9\nCOM0=/dev/a\nCOM256=/dev/b\n"
+        "COMX=/dev/c\nCOM-1=/dev/d\nCOM+3=/dev/e\nPORT3=/dev/f\nCOM4=\n",
+        "/opt/quenmark");
+    EXPECT_EQ(s.Devices.entries(), (std::map<int, std::string>{{7, "/dev/ttyUSB0"}, {12, "/opt/quenmark/sim/pty"}}));
+    EXPECT_EQ(s.Devices.pathOf(7), "/dev/ttyUSB0");
+    EXPECT_EQ(s.Devices.pathOf(3), "/dev/ttyS2");
+}
+
+TEST(Settings, CsvScalesAreExactDecimalsInTenThousandths)
+{
+    const auto s = ReadText(
+        "[CSV]\nScale1=100.0\nScale2=0.0001\nScale3=-5.25\nScale4=12\nScale5=10.0\nScale6=1.23456\n"
+        "Scale7=abc\nOffset5=-5.0\nOffset6=+0.5\n");
+    EXPECT_EQ(s.Csv.Scale, (std::array<std::int64_t, 7>{1000000, 1, -52500, 120000, 100000, 0, 0}));
+    EXPECT_EQ(s.Csv.Offset5, -50000);
+    EXPECT_EQ(s.Csv.Offset6, 5000);
+}
+
+TEST(Settings, DecimalParserAcceptsOnlyExactFourPlaceNumbers)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> expected;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"-0.0", 0},
+        {"100.0", 1000000},
+        {"-5.25", -52500},
+        {"0.1234", 1234},
+        {"922337203685477.5807", INT64_MAX},
+        {"-922337203685477.5807", -INT64_MAX},
+        {"922337203685477.5808", std::nullopt},
+        {"1.23456", std::nullopt},
+        {".5", std::nullopt},
+        {"5.", std::nullopt},
+        {"1e3", std::nullopt},
+        {"1,5", std::nullopt},
+        {"--1", std::nullopt},
+        {"1.-5", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseTenThousandths(c.text), c.expected);
+    }
+}
+
+TEST(Settings, SettingsFileSitsBesideTheExecutable)
+{
+    struct Case {
+        const char* executable;
+        const char* settings;
+    };
+    const Case cases[] = {
+        {"/opt/q/build/quenmark", "/opt/q/build/quenmark.ini"},
+        {"/opt/q/Quenmark.exe", "/opt/q/Quenmark.ini"},
+        {"/opt/q.d/quenmark", "/opt/q.d/quenmark.ini"},
+        {"/opt/q/quenmark.v1.bin", "/opt/q/quenmark.v1.ini"},
+        {"/opt/q/.quenmark", "/opt/q/.quenmark.ini"},
+        {"quenmark", "quenmark.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.executable);
+        EXPECT_EQ(SettingsPathFor(c.executable), c.settings);
+    }
+}
