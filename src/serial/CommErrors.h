@@ -1,0 +1,26 @@
+#pragma once
+// The serial component's exceptions. Callers that can act on a failure catch
+// ECommError (or one of its kinds) and report it in their own words.
+#include <cstdint>
+#include <stdexcept>
+
+class ECommError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The port cannot be opened: missing device, busy, not a terminal, number 0.
+// The code is always -1, as every caller expects "Open ErrorCode = -1".
+class ECommOpenError : public ECommError {
+public:
+    explicit ECommOpenError(std::int32_t code);
+    std::int32_t ErrorCode;
+};
+
+// A transfer could not be started. Linux has no line-error flag word, so the
+// code is the errno of the failing call (EIO when the device is gone).
+class ECommReadWriteError : public ECommError {
+public:
+    explicit ECommReadWriteError(std::int32_t code);
+    std::int32_t ErrorCode;
+};

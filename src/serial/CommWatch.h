@@ -1,0 +1,88 @@
+#pragma once
+// The watch thread of one opening of the port. It blocks (never spins) on the
+// port and on a wake-up descriptor of its own, turns each wake-up into at most
+// one notification and hands it to the owner's thread through the event loop.
+// It then waits until the owner has run that notification before it looks at
+// the port again, so the handler finds the bytes it was told of still
+// waiting. Received bytes are seen as they arrive (edge-triggered), as
+// EV_RXCHAR is: bytes left unread are counted again by the next notification,
+// which comes with the next byte.
+#include "serial/CommTypes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class TComm;
+class CommEventLoop;
+
+// What one wake-up of the watch saw.
+struct TWatchWakeup {
+    bool portReadable = false;
+    bool portWritable = false;
+    bool portHungUp = false;
+    bool maskChanged = false;
+};
+
+enum class TWatchNotice { None, Receive, Transmit, Event, Lost };
+
+// The one notification a wake-up makes: a device that hung up first; then a
+// change of the event mask (which ends a wait without an event, so bytes that
+// came with it wait for the next byte); then received bytes under evRxchar,
+// which win over an output queue found empty under evTxempty.
+TWatchNotice noticeFor(const TWatchWakeup& wakeup, TCommEventMask deviceMask);
+
+class TCommWatch : public std::enable_shared_from_this<TCommWatch> {
+public:
+    // Owner's thread. Watches `portHandle` with the event mask evRxchar
+    // alone; the handle must stay open until stop() has returned. Throws
+    // std::system_error when the thread's descriptors cannot be made.
+    static std::shared_ptr<TCommWatch> start(TComm& comm, int portHandle, CommEventLoop& loop);
+
+    ~TCommWatch();
+    TCommWatch(const TCommWatch&) = delete;
+    TCommWatch& operator=(const TCommWatch&) = delete;
+
+    // Owner's thread: replaces the device's event mask; takes effect at once.
+    void setMask(TCommEventMask mask);
+    TCommEventMask mask() const;
+
+    // True until stop(): the thread is to keep watching.
+    bool watching() const { return watching_; }
+
+    // Owner's thread: ends the watch, wakes the thread and waits for it.
+    // Notifications still on their way to the owner are dropped.
+    void stop();
+
+private:
+    TCommWatch(TComm& comm, int portHandle, CommEventLoop& loop);
+
+    void run();
+    TWatchWakeup waitForWakeup(int timeoutMs);
+    void notify(TWatchNotice notice, TCommEventMask mask);
+    void notifyReceive();
+    void notifyTransmit();
+    void notifyLost();
+    void handOver(std::function<void(TComm&)> notification);
+    void runOnOwner(const std::function<void(TComm&)>& notification);
+    void waitUntilHandled(std::uint64_t ticket);
+    void waitForWakeFd();
+    void drainWakeFd();
+    void wake();
+    void followMask(TCommEventMask mask);
+
+    TComm& Comm;
+    const int PortHandle;
+    CommEventLoop& loop_;
+    int wakeFd_ = -1;
+    int epollFd_ = -1;
+    std::atomic<bool> watching_{true};
+    std::atomic<std::uint16_t> mask_;
+    std::atomic<bool> maskChanged_{false};
+    std::atomic<std::uint64_t> handled_{0};
+    std::uint64_t posted_ = 0;  // watch thread only
+    bool portWatched_ = true;   // watch thread only
+    std::thread thread_;
+};

@@ -1,0 +1,62 @@
+#pragma once
+// One open terminal device and every termios and ioctl call made on it. The
+// descriptor is non-blocking; reads and writes wait with poll up to a
+// deadline. Owned and used by the owner's thread; the watch thread only
+// borrows the descriptor while the device is open.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <termios.h>
+
+class SerialDevice {
+public:
+    SerialDevice() = default;
+    ~SerialDevice();
+    SerialDevice(const SerialDevice&) = delete;
+    SerialDevice& operator=(const SerialDevice&) = delete;
+
+    // Opens `path` read-write, non-blocking, without becoming the controlling
+    // terminal, for exclusive use, and makes the line raw. False when it
+    // cannot (missing, busy, not a terminal); nothing stays open then.
+    bool open(const std::string& path);
+
+    // Puts the line settings found at open back, gives up exclusive use and
+    // closes. A device that is gone fails these calls; that is not an error.
+    void close();
+
+    bool isOpen() const { return fd_ >= 0; }
+    int handle() const { return fd_; }
+
+    // Read, change, write back; a device that refuses keeps its old settings.
+    void changeSettings(const std::function<void(termios&)>& change);
+    void setSpeed(std::uint32_t speed);
+    // Modem-control lines (TIOCM_DTR, TIOCM_RTS); devices without them
+    // (pseudo-terminals) refuse, which is ignored.
+    void raiseLines(int lines);
+    void dropLines(int lines);
+    // Throws away both queues.
+    void purge();
+
+    // Bytes waiting in the input or output queue of `fd`, or -errno when the
+    // device cannot tell (EIO when it is gone).
+    static int inputQueued(int fd);
+    static int outputQueued(int fd);
+
+    // Waits `pause`, returning early when the device hangs up.
+    void pause(std::chrono::milliseconds pause) const;
+
+    // Reads until `count` bytes came or `timeout` passed; returns the bytes
+    // read. Throws ECommReadWriteError (errno) when not one byte could be
+    // read because of an error; an error after some bytes ends the read.
+    int read(void* buffer, int count, std::chrono::milliseconds timeout);
+
+    // Writes until `count` bytes went or `timeout` passed; returns the bytes
+    // written. Errors as for read.
+    int write(const void* buffer, int count, std::chrono::milliseconds timeout);
+
+private:
+    bool takeOver(int fd);
+
+    int fd_ = -1;
+    termios original_{};
+};
