@@ -26,10 +26,11 @@ std::string Bytes(std::string_view report, std::size_t first, std::size_t last)
 }
 
 // The pair is sent low nibble first and handed over high nibble first.
-std::uint8_t StatusByte(std::string_view report, std::size_t lowPosition)
+std::uint8_t StatusByte(std::string_view report, std::size_t lowNibblePosition)
 {
-    const char pair[] = {report[lowPosition], report[lowPosition - 1]};
-    return HexPairToByte(std::string_view(pair, 2));
+    const std::string pair = Bytes(report, lowNibblePosition + 1, lowNibblePosition + 1)
+                             + Bytes(report, lowNibblePosition, lowNibblePosition);
+    return HexPairToByte(pair);
 }
 
 std::string Hex2(std::uint8_t value)
@@ -55,8 +56,8 @@ DecodedReport DecodeReportFields(std::string_view report)
 {
     RequireLength(report, DecodedLength);
     DecodedReport decoded;
-    decoded.Status1 = StatusByte(report, 25);
-    decoded.Status2 = StatusByte(report, 27);
+    decoded.Status1 = StatusByte(report, 24);
+    decoded.Status2 = StatusByte(report, 26);
     decoded.StatusText = "Staus:" + Hex2(decoded.Status1) + "," + Hex2(decoded.Status2);
     SetLamps(decoded);
     decoded.LIDC = Bytes(report, 4, 5) + "." + Bytes(report, 6, 6) + "A";

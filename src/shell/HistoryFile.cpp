@@ -56,7 +56,7 @@ int HistoryFile::AppendLogFile(std::string_view line, const std::vector<std::str
                                int continuationCount, const std::string& baseName, bool sizeCheckEnabled,
                                bool keepLogOpen)
 {
-    enqueue(RecordBytes(line, continuationLines, continuationCount));
+    pending_.push_back(RecordBytes(line, continuationLines, continuationCount));
     lastPath_ = HistoryFileName(baseName);
     // A half-written record is finished in the file that holds its start.
     if (sizeCheckEnabled && frontWritten_ == 0 && LogFileTooLarge(lastPath_))
@@ -64,6 +64,8 @@ int HistoryFile::AppendLogFile(std::string_view line, const std::vector<std::str
     int error = openHistory(lastPath_);
     if (error == 0)
         error = writePending();
+    if (error != 0)
+        trimPending();
     if (keepLogOpen && error == 0)
         return 0;
     const int closeError = closeDescriptor();
@@ -107,15 +109,16 @@ std::size_t HistoryFile::DroppedCount() const
     return dropped_;
 }
 
-void HistoryFile::enqueue(std::string record)
+// Called after a failed write only, so that a record is never dropped while
+// the file can take it.
+void HistoryFile::trimPending()
 {
-    pending_.push_back(std::move(record));
-    if (pending_.size() <= pendingLimit_)
-        return;
-    // A record already begun in the file is finished, never cut short.
-    const auto oldest = frontWritten_ > 0 ? pending_.begin() + 1 : pending_.begin();
-    pending_.erase(oldest);
-    ++dropped_;
+    while (pending_.size() > pendingLimit_) {
+        // A record already begun in the file is finished, never cut short.
+        const auto oldest = frontWritten_ > 0 ? pending_.begin() + 1 : pending_.begin();
+        pending_.erase(oldest);
+        ++dropped_;
+    }
 }
 
 // Failures of the delete and the rename are ignored: the record then goes to

@@ -12,8 +12,8 @@
 //
 // Records that cannot be written (missing folder, full disk) are not lost:
 // they wait, in order, in a bounded queue and are written first at the next
-// append that reaches the file. When the queue is full the oldest record is
-// dropped and counted.
+// append that reaches the file. When a write fails with the queue full, the
+// oldest records are dropped and counted.
 //
 // Keeping the file open (keepLogOpen): the descriptor stays open between
 // records. Before each record it is compared with the history file's name
@@ -52,7 +52,7 @@ public:
     std::size_t DroppedCount() const;
 
 private:
-    void enqueue(std::string record);
+    void trimPending();
     void rotate(const std::string& baseName);
     int openHistory(const std::string& path);
     bool descriptorStillNamed(const std::string& path) const;
