@@ -35,7 +35,8 @@ void FrameAssembler::take(std::string_view bytes, Sink& sink)
 
 void FrameAssembler::discard()
 {
-    if (assembling_) {
+    // Blocks still queued arrived before the time-out: they go first.
+    if (assembling_ || !pending_.empty()) {
         pending_.push_back({true, {}});
         return;
     }

@@ -61,29 +61,17 @@ int HistoryFile::AppendLogFile(std::string_view line, const std::vector<std::str
     // A half-written record is finished in the file that holds its start.
     if (sizeCheckEnabled && frontWritten_ == 0 && LogFileTooLarge(lastPath_))
         rotate(baseName);
-    int error = openHistory(lastPath_);
-    if (error == 0)
-        error = writePending();
+    const int error = writeWaiting(keepLogOpen);
     if (error != 0)
         trimPending();
-    if (keepLogOpen && error == 0)
-        return 0;
-    const int closeError = closeDescriptor();
-    return error != 0 ? error : closeError;
+    return error;
 }
 
 int HistoryFile::FlushPending()
 {
     if (pending_.empty() || lastPath_.empty())
         return 0;
-    const bool wasOpen = fd_ >= 0;
-    int error = openHistory(lastPath_);
-    if (error == 0)
-        error = writePending();
-    if (wasOpen && error == 0)
-        return 0;
-    const int closeError = closeDescriptor();
-    return error != 0 ? error : closeError;
+    return writeWaiting(fd_ >= 0);
 }
 
 bool HistoryFile::LogFileTooLarge(const std::string& fileName)
@@ -153,6 +141,17 @@ bool HistoryFile::descriptorStillNamed(const std::string& path) const
     if (::fstat(fd_, &opened) != 0 || ::stat(path.c_str(), &named) != 0)
         return false;
     return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+int HistoryFile::writeWaiting(bool keepOpen)
+{
+    int error = openHistory(lastPath_);
+    if (error == 0)
+        error = writePending();
+    if (keepOpen && error == 0)
+        return 0;
+    const int closeError = closeDescriptor();
+    return error != 0 ? error : closeError;
 }
 
 int HistoryFile::writePending()

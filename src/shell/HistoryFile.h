@@ -56,6 +56,7 @@ private:
     void rotate(const std::string& baseName);
     int openHistory(const std::string& path);
     bool descriptorStillNamed(const std::string& path) const;
+    int writeWaiting(bool keepOpen);
     int writePending();
     int closeDescriptor();
 
