@@ -9,7 +9,8 @@ namespace LineSettings {
 
 namespace {
 
-constexpr std::array<tcflag_t, 5> CharacterSizes{0, CS5, CS6, CS7, CS8};
+// Indexed by TCommByteSize from cbs5; there is no 4-bit size (and CS5 is 0).
+constexpr std::array<tcflag_t, 4> CharacterSizes{CS5, CS6, CS7, CS8};
 
 std::uint16_t checkedLimit(std::int64_t value, const char* name)
 {
@@ -40,10 +41,9 @@ void makeRaw(termios& settings)
 
 void applyByteSize(termios& settings, TCommByteSize byteSize)
 {
-    const tcflag_t size = CharacterSizes.at(byteSize);
-    if (size == 0)
+    if (byteSize < cbs5 || byteSize > cbs8)
         return;
-    settings.c_cflag = (settings.c_cflag & ~CSIZE) | size;
+    settings.c_cflag = (settings.c_cflag & ~CSIZE) | CharacterSizes[byteSize - cbs5];
 }
 
 void applyParity(termios& settings, TCommParityBits parity)
