@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <stdexcept>
 #include <sys/inotify.h>
@@ -134,8 +135,13 @@ void UnitLine::dropUnread()
 std::size_t UnitLine::unreadBytes() const
 {
     int count = 0;
-    if (isPseudoTerminal())
+    if (isPseudoTerminal()) {
+        // Bytes just written may still be on their way into the slave's
+        // queue; polling the slave waits for them to arrive there.
+        pollfd slave{slaveFd_, POLLIN, 0};
+        poll(&slave, 1, 0);
         ioctl(slaveFd_, TIOCINQ, &count);
+    }
     else
         ioctl(fd_, TIOCOUTQ, &count);
     return count > 0 ? static_cast<std::size_t>(count) : 0;
