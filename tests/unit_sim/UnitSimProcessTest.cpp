@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -347,6 +348,32 @@ TEST_F(UnitSimProcess, DrivesAGivenDeviceAndReportsWhenItVanishes)
     EXPECT_EQ(sim.waitForExit(), 1);
     EXPECT_NE(sim.errors().find(device), std::string::npos) << sim.errors();
     EXPECT_TRUE(sim.waitForLine("sent reports="));
+}
+
+// Quenmark claims its port for exclusive use. The simulator's own hold on
+// the line must not keep that claim alive after Quenmark closes, or its
+// next open would be refused.
+TEST_F(UnitSimProcess, AnExclusiveClaimEndsWhenTheReaderCloses)
+{
+    SimProcess sim(quick({"--quiet"}));
+    ASSERT_TRUE(sim.waitForLine("link "));
+    {
+        const int fd = open(link_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ioctl(fd, TIOCEXCL), 0);
+        close(fd);
+    }
+    int claimed = 1;
+    const auto deadline = std::chrono::steady_clock::now() + SimProcess::Patience;
+    while (claimed && std::chrono::steady_clock::now() < deadline) {
+        const int fd = open(link_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ioctl(fd, TIOCGEXCL, &claimed), 0);
+        close(fd);
+    }
+    EXPECT_EQ(claimed, 0);
+    sim.signal(SIGTERM);
+    summaryOf(sim);
 }
 
 } // namespace

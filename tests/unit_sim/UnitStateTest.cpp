@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <map>
 #include <set>
 
@@ -77,8 +78,8 @@ TEST(UnitState, PassesThroughStandbyHeatingAndAlarmsWithMatchingStatus)
             ASSERT_EQ(r.status1 & 0x0F, stopped);
             ASSERT_EQ(r.dcCurrentTenths, 0);
             // Exactly one cause lamp is lit, in either status byte.
-            const int causes1 = __builtin_popcount(~r.status1 & 0xF0);
-            const int causes2 = __builtin_popcount(~r.status2 & 0xFB);
+            const int causes1 = std::popcount<unsigned>(~r.status1 & 0xF0);
+            const int causes2 = std::popcount<unsigned>(~r.status2 & 0xFB);
             ASSERT_EQ(causes1 + causes2, 1) << UnitReport::describe(r);
             break;
         }

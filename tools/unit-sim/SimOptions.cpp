@@ -168,7 +168,8 @@ line is ready and ends with one summary line:
 R counts every report-shaped line, G the good reports (bursts included), F
 the broken reports (lost-byte and extra-byte), T the TimeOuts the receiver
 must record, B the bytes written, N the bytes received, P the output setting.
-Ctrl-C or SIGTERM ends after the current write, removes the link and prints
-the summary; the exit status is then 0.
+Ctrl-C, SIGTERM or SIGHUP ends after the current write (a write that waits
+for a reader who has stopped reading is given up), removes the link and
+prints the summary; the exit status is then 0.
 )";
 }

@@ -123,6 +123,11 @@ bool UnitLine::takeWatchEvents()
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
     }
+    // A reader that claimed the line for exclusive use has gone; since our
+    // own descriptor keeps the terminal alive, the claim would outlive it and
+    // refuse the reader's next open.
+    if (readers_ == 0 && before > 0)
+        ioctl(slaveFd_, TIOCNXCL);
     return readers_ != before;
 }
 
