@@ -3,6 +3,7 @@
 #include "serial/CommEventLoop.h"
 #include "serial/CommWatch.h"
 #include "serial/LineSettings.h"
+#include "serial/SerialDevice.h"
 
 #include <climits>
 #include <stdexcept>
@@ -28,6 +29,7 @@ void refuseNegativeCount(int count, const char* operation)
 
 TComm::TComm(CommEventLoop& loop)
     : Loop_(loop)
+    , Device_(std::make_unique<SerialDevice>())
 {
 }
 
@@ -81,6 +83,11 @@ std::string TComm::DevicePath() const
     return Devices_.pathOf(Port_);
 }
 
+bool TComm::IsOpen() const
+{
+    return Device_->isOpen();
+}
+
 bool TComm::Active() const
 {
     return Watch_ && Watch_->watching();
@@ -91,24 +98,24 @@ void TComm::Open()
     if (IsOpen())
         return;
     const std::string path = DevicePath();
-    if (path.empty() || !Device_.open(path))
+    if (path.empty() || !Device_->open(path))
         throw ECommOpenError(InvalidHandle);
     try {
-        Device_.purge();
+        Device_->purge();
         applyAll();
         startWatch();
     } catch (...) {
         // Never left half open: a later Open starts afresh.
-        Device_.close();
+        Device_->close();
         throw;
     }
-    Device_.raiseLines(TIOCM_DTR);
+    Device_->raiseLines(TIOCM_DTR);
 }
 
 void TComm::startWatch()
 {
     try {
-        Watch_ = TCommWatch::start(*this, Device_.handle(), Loop_);
+        Watch_ = TCommWatch::start(*this, Device_->handle(), Loop_);
     } catch (const std::system_error&) {
         throw ECommOpenError(InvalidHandle);
     }
@@ -123,9 +130,9 @@ void TComm::Close()
         Watch_->stop();
         Watch_.reset();
     }
-    Device_.dropLines(TIOCM_DTR);
-    Device_.purge();
-    Device_.close();
+    Device_->dropLines(TIOCM_DTR);
+    Device_->purge();
+    Device_->close();
 }
 
 void TComm::applyAll()
@@ -145,28 +152,28 @@ void TComm::applyBaudRate()
     // The line runs at the user-defined speed; BaudRate only records the
     // owner's choice. Speed 0 would hang the line up: not applied.
     if (BaudRateUserDefined_ != 0)
-        Device_.setSpeed(BaudRateUserDefined_);
+        Device_->setSpeed(BaudRateUserDefined_);
 }
 
 void TComm::applyByteSize()
 {
-    Device_.changeSettings([this](termios& settings) { LineSettings::applyByteSize(settings, byteSize_); });
+    Device_->changeSettings([this](termios& settings) { LineSettings::applyByteSize(settings, byteSize_); });
 }
 
 void TComm::applyParityBits()
 {
-    Device_.changeSettings([this](termios& settings) { LineSettings::applyParity(settings, ParityBits_); });
+    Device_->changeSettings([this](termios& settings) { LineSettings::applyParity(settings, ParityBits_); });
 }
 
 void TComm::applyStopBits()
 {
-    Device_.changeSettings([this](termios& settings) { LineSettings::applyStopBits(settings, StopBits_); });
+    Device_->changeSettings([this](termios& settings) { LineSettings::applyStopBits(settings, StopBits_); });
 }
 
 void TComm::applyFlowControls()
 {
-    Device_.changeSettings([this](termios& settings) { LineSettings::applyFlowControls(settings, FlowControls_); });
-    Device_.raiseLines(LineSettings::linesToRaise(FlowControls_));
+    Device_->changeSettings([this](termios& settings) { LineSettings::applyFlowControls(settings, FlowControls_); });
+    Device_->raiseLines(LineSettings::linesToRaise(FlowControls_));
 }
 
 void TComm::applyReceiveNotifySize()
@@ -196,7 +203,7 @@ void TComm::WriteData(const void* Buffer, int Count)
     refuseNegativeCount(Count, "WriteData");
     waitForRoom(Count);
     if (Count > 0)
-        Device_.write(Buffer, Count, TransferTimeout);
+        Device_->write(Buffer, Count, TransferTimeout);
 }
 
 void TComm::waitForRoom(int count)
@@ -206,12 +213,12 @@ void TComm::waitForRoom(int count)
         // A handler that ran meanwhile may have closed the port.
         if (!IsOpen())
             throw ECommError(NotStartedMessage);
-        const int queued = SerialDevice::outputQueued(Device_.handle());
+        const int queued = SerialDevice::outputQueued(Device_->handle());
         if (queued < 0)
             throw ECommReadWriteError(-queued);
         if (OutQueueSize_ - queued >= count)
             return;
-        Device_.pause(RoomPollInterval);
+        Device_->pause(RoomPollInterval);
     }
 }
 
@@ -222,7 +229,7 @@ int TComm::ReadData(void* Buffer, int Count)
     refuseNegativeCount(Count, "ReadData");
     if (Count == 0)
         return 0;
-    return Device_.read(Buffer, Count, TransferTimeout);
+    return Device_->read(Buffer, Count, TransferTimeout);
 }
 
 void TComm::SendString(std::string_view Text)

@@ -19,7 +19,6 @@
 #include "serial/CommErrors.h"
 #include "serial/CommTypes.h"
 #include "serial/PortDevices.h"
-#include "serial/SerialDevice.h"
 
 #include <chrono>
 #include <cstdint>
@@ -31,6 +30,7 @@
 class TComm;
 class TCommWatch;
 class CommEventLoop;
+class SerialDevice;
 
 using TCommNotifyEvent = std::function<void(TComm& Sender, TCommEventMask EventMask)>;
 using TCommNotifyRxTxEvent = std::function<void(TComm& Sender, std::uint16_t Size)>;
@@ -120,7 +120,7 @@ public:
 
     // True while the watch thread is to keep watching.
     bool Active() const;
-    bool IsOpen() const { return Device_.isOpen(); }
+    bool IsOpen() const;
 
     // Opens the port with the current settings and starts the watch. Does
     // nothing when open. ECommOpenError ("Open ErrorCode = -1") when the port
@@ -173,7 +173,7 @@ private:
     void waitForRoom(int count);
 
     CommEventLoop& Loop_;
-    SerialDevice Device_;
+    std::unique_ptr<SerialDevice> Device_;
     PortDevices Devices_;
     std::shared_ptr<TCommWatch> Watch_;
 

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr int MaxNotifiedSize = 0xFFFF;
+constexpr int MaskBits = 16;
+constexpr std::uint64_t MaskPart = 0xFFFF;
 
 std::uint32_t portInterest(TCommEventMask mask)
 {
@@ -62,7 +64,7 @@ TCommWatch::TCommWatch(TComm& comm, int portHandle, CommEventLoop& loop)
     : Comm(comm)
     , PortHandle(portHandle)
     , loop_(loop)
-    , mask_(TCommEventMask{evRxchar}.bits())
+    , maskState_(TCommEventMask{evRxchar}.bits())
 {
     try {
         wakeFd_ = checked(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC), "eventfd");
@@ -89,16 +91,19 @@ TCommWatch::~TCommWatch()
 
 void TCommWatch::setMask(TCommEventMask mask)
 {
-    // The flag goes first: a thread that sees the new mask also sees the
-    // change, and so never reports bytes that came before it.
-    maskChanged_ = true;
-    mask_ = mask.bits();
+    const std::uint64_t changes = (maskState_ >> MaskBits) + 1;
+    maskState_ = (changes << MaskBits) | mask.bits();
     wake();
 }
 
 TCommEventMask TCommWatch::mask() const
 {
-    return TCommEventMask::fromBits(mask_);
+    return TCommEventMask::fromBits(static_cast<std::uint16_t>(maskState_ & MaskPart));
+}
+
+bool TCommWatch::maskChangePending() const
+{
+    return (maskState_ >> MaskBits) != seenMaskChanges_;
 }
 
 void TCommWatch::stop()
@@ -114,11 +119,13 @@ void TCommWatch::run()
     while (watching_) {
         // A change that came while a handler ran has no wake-up left to
         // wait for: look at the port without blocking.
-        TWatchWakeup wakeup = waitForWakeup(maskChanged_ ? 0 : -1);
+        TWatchWakeup wakeup = waitForWakeup(maskChangePending() ? 0 : -1);
         if (!watching_)
             break;
-        const TCommEventMask current = mask();
-        wakeup.maskChanged = maskChanged_.exchange(false);
+        const std::uint64_t state = maskState_;
+        const auto current = TCommEventMask::fromBits(static_cast<std::uint16_t>(state & MaskPart));
+        wakeup.maskChanged = (state >> MaskBits) != seenMaskChanges_;
+        seenMaskChanges_ = state >> MaskBits;
         if (wakeup.maskChanged)
             followMask(current);
         notify(noticeFor(wakeup, current), current);

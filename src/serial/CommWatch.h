@@ -72,6 +72,7 @@ private:
     void drainWakeFd();
     void wake();
     void followMask(TCommEventMask mask);
+    bool maskChangePending() const;
 
     TComm& Comm;
     const int PortHandle;
@@ -79,8 +80,10 @@ private:
     int wakeFd_ = -1;
     int epollFd_ = -1;
     std::atomic<bool> watching_{true};
-    std::atomic<std::uint16_t> mask_;
-    std::atomic<bool> maskChanged_{false};
+    // The event mask in the low 16 bits and the number of its changes above,
+    // read in one piece so that a mask is never seen without its change.
+    std::atomic<std::uint64_t> maskState_;
+    std::uint64_t seenMaskChanges_ = 0; // watch thread only
     std::atomic<std::uint64_t> handled_{0};
     std::uint64_t posted_ = 0;  // watch thread only
     bool portWatched_ = true;   // watch thread only
