@@ -229,7 +229,11 @@ int TComm::ReadData(void* Buffer, int Count)
     refuseNegativeCount(Count, "ReadData");
     if (Count == 0)
         return 0;
-    return Device_->read(Buffer, Count, TransferTimeout);
+    const int count = Device_->read(Buffer, Count, TransferTimeout);
+    // The watch tells bytes that arrive from bytes still waiting by this count.
+    if (Watch_)
+        Watch_->noteTaken(count);
+    return count;
 }
 
 void TComm::SendString(std::string_view Text)

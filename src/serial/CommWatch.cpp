@@ -128,8 +128,25 @@ void TCommWatch::run()
         seenMaskChanges_ = state >> MaskBits;
         if (wakeup.maskChanged)
             followMask(current);
-        notify(noticeFor(wakeup, current), current);
+        const TWatchNotice notice = noticeFor(wakeup, current);
+        // Bytes that came while the mask hid them, or together with a change
+        // of mask, are not new any more: the next byte counts them.
+        if (wakeup.portReadable && notice != TWatchNotice::Receive && notice != TWatchNotice::Lost)
+            lookAtInput();
+        notify(notice, current);
     }
+}
+
+TCommWatch::InputLook TCommWatch::lookAtInput()
+{
+    const std::uint64_t taken = taken_;
+    const int waiting = SerialDevice::inputQueued(PortHandle);
+    if (waiting < 0)
+        return {waiting, false};
+    const std::int64_t left = seenWaiting_ - static_cast<std::int64_t>(taken - seenTaken_);
+    seenWaiting_ = waiting;
+    seenTaken_ = taken;
+    return {waiting, waiting > left};
 }
 
 TWatchWakeup TCommWatch::waitForWakeup(int timeoutMs)
@@ -180,14 +197,14 @@ void TCommWatch::notify(TWatchNotice notice, TCommEventMask mask)
 
 void TCommWatch::notifyReceive()
 {
-    const int waiting = SerialDevice::inputQueued(PortHandle);
-    if (waiting < 0) {
+    const InputLook input = lookAtInput();
+    if (input.waiting < 0) {
         notifyLost();
         return;
     }
-    if (waiting == 0)
+    if (!input.arrived || input.waiting == 0)
         return;
-    const auto size = static_cast<std::uint16_t>(std::min(waiting, MaxNotifiedSize));
+    const auto size = static_cast<std::uint16_t>(std::min(input.waiting, MaxNotifiedSize));
     handOver([size](TComm& comm) { comm.DoCommReceive(size); });
 }
 

@@ -4,9 +4,13 @@
 // one notification and hands it to the owner's thread through the event loop.
 // It then waits until the owner has run that notification before it looks at
 // the port again, so the handler finds the bytes it was told of still
-// waiting. Received bytes are seen as they arrive (edge-triggered), as
-// EV_RXCHAR is: bytes left unread are counted again by the next notification,
-// which comes with the next byte.
+// waiting.
+//
+// A receive notification means new bytes, as EV_RXCHAR does: bytes left
+// unread are counted again by the next notification, which comes with the
+// next byte. The port is watched edge-triggered, but a terminal also wakes
+// its waiters without new bytes, so a wake-up counts only when more bytes
+// wait than were left after the last look (less what ReadData took since).
 #include "serial/CommTypes.h"
 
 #include <atomic>
@@ -49,6 +53,9 @@ public:
     void setMask(TCommEventMask mask);
     TCommEventMask mask() const;
 
+    // Owner's thread: ReadData took `count` bytes from the input queue.
+    void noteTaken(int count) { taken_ += static_cast<std::uint64_t>(count); }
+
     // True until stop(): the thread is to keep watching.
     bool watching() const { return watching_; }
 
@@ -59,7 +66,13 @@ public:
 private:
     TCommWatch(TComm& comm, int portHandle, CommEventLoop& loop);
 
+    struct InputLook {
+        int waiting;  // bytes in the input queue, -errno when the device is gone
+        bool arrived; // some of them came since the last look
+    };
+
     void run();
+    InputLook lookAtInput();
     TWatchWakeup waitForWakeup(int timeoutMs);
     void notify(TWatchNotice notice, TCommEventMask mask);
     void notifyReceive();
@@ -85,7 +98,10 @@ private:
     std::atomic<std::uint64_t> maskState_;
     std::uint64_t seenMaskChanges_ = 0; // watch thread only
     std::atomic<std::uint64_t> handled_{0};
-    std::uint64_t posted_ = 0;  // watch thread only
+    std::atomic<std::uint64_t> taken_{0};
+    std::int64_t seenWaiting_ = 0; // watch thread only
+    std::uint64_t seenTaken_ = 0;  // watch thread only
+    std::uint64_t posted_ = 0;     // watch thread only
     bool portWatched_ = true;   // watch thread only
     std::thread thread_;
 };
