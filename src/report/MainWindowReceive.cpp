@@ -26,6 +26,8 @@ constexpr int RawByteCode = 2;
 
 void TQV_Monitor_Form::Comm1CommReceive(TComm& Sender, std::uint16_t Size)
 {
+    // Started before the read, so a read that fails still leaves the
+    // time-out to clear what was collected.
     StartReceiveTimeout();
     std::string received(Size, '\0');
     // Only the bytes really read are assembled; a read error leaves the
@@ -37,6 +39,7 @@ void TQV_Monitor_Form::Comm1CommReceive(TComm& Sender, std::uint16_t Size)
 
 void TQV_Monitor_Form::AssembleReceived(std::string_view bytes)
 {
+    StartReceiveTimeout();
     Assembler.take(bytes, *this);
 }
 

@@ -159,7 +159,8 @@ public:
 
     // --- receiving (report/) ---------------------------------------------
     void Comm1CommReceive(TComm& Sender, std::uint16_t Size);
-    // The assembling part of the receive handler, for one notification's bytes.
+    // The assembling part of the receive handler, for one notification's
+    // bytes: starts the time-out and assembles them.
     void AssembleReceived(std::string_view bytes);
     void TimeOut_1Timer();
     // Enables the receive time-out; a running one is not restarted.
