@@ -4,6 +4,7 @@
 // deadline. Owned and used by the owner's thread; the watch thread only
 // borrows the descriptor while the device is open.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <termios.h>
