@@ -12,11 +12,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::chrono::nanoseconds processCpuTime()
+// CPU time of the whole test program, all threads.
+std::chrono::microseconds processCpuTime()
 {
-    timespec now{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    return std::chrono::microseconds(std::clock() * (1'000'000 / CLOCKS_PER_SEC));
 }
 
 } // namespace
