@@ -1,7 +1,7 @@
 #include "shell/HistoryFile.h"
 #include "shell/LogRecord.h"
 
-#include "history/TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +22,11 @@ protected:
     {
         return writer.AppendLogFile(line, NoLines, 0, base, sizeCheck, keepOpen);
     }
-    std::string log() const { return TemporaryFolder::read(HistoryFileName(base)); }
-    std::string old() const { return TemporaryFolder::read(OldHistoryFileName(base)); }
+    std::string log() const { return TemporaryFolder::Read(HistoryFileName(base)); }
+    std::string old() const { return TemporaryFolder::Read(OldHistoryFileName(base)); }
 
     TemporaryFolder folder;
-    std::string base = folder.path("press");
+    std::string base = folder.File("press");
 };
 
 TEST_F(HistoryFileTest, ARecordIsInTheFileWithItsLineEndWhenTheCallReturns)
@@ -45,7 +45,7 @@ TEST_F(HistoryFileTest, ARecordIsInTheFileWithItsLineEndWhenTheCallReturns)
 
 TEST_F(HistoryFileTest, AnExistingFileIsAppendedTo)
 {
-    TemporaryFolder::write(HistoryFileName(base), "earlier\r\n");
+    TemporaryFolder::Write(HistoryFileName(base), "earlier\r\n");
     HistoryFile writer;
     EXPECT_EQ(append(writer, "later"), 0);
     EXPECT_EQ(log(), "earlier\r\nlater\r\n");
@@ -77,7 +77,7 @@ TEST_F(HistoryFileTest, TheSizeLimitIsMoreThanAMillionBytes)
 {
     const std::string name = HistoryFileName(base);
     EXPECT_FALSE(HistoryFile::LogFileTooLarge(name));
-    TemporaryFolder::write(name, "");
+    TemporaryFolder::Write(name, "");
     fs::resize_file(name, LogFileSizeLimit);
     EXPECT_FALSE(HistoryFile::LogFileTooLarge(name));
     fs::resize_file(name, LogFileSizeLimit + 1);
@@ -87,7 +87,7 @@ TEST_F(HistoryFileTest, TheSizeLimitIsMoreThanAMillionBytes)
 TEST_F(HistoryFileTest, AFileOfExactlyTheLimitIsNotRotated)
 {
     const std::string grown(LogFileSizeLimit, 'a');
-    TemporaryFolder::write(HistoryFileName(base), grown);
+    TemporaryFolder::Write(HistoryFileName(base), grown);
     HistoryFile writer;
     EXPECT_EQ(append(writer, "next"), 0);
     EXPECT_EQ(log(), grown + "next\r\n");
@@ -99,12 +99,12 @@ TEST_F(HistoryFileTest, AFileOneByteOverTheLimitReplacesTheOldFileAndANewOneStar
     for (bool keepOpen : {false, true}) {
         SCOPED_TRACE(keepOpen ? "kept open" : "closed after each record");
         HistoryFile writer;
-        TemporaryFolder::write(OldHistoryFileName(base), "older history\r\n");
+        TemporaryFolder::Write(OldHistoryFileName(base), "older history\r\n");
         fs::remove(HistoryFileName(base));
         // With the file kept open, the writer holds it while it grows.
         EXPECT_EQ(append(writer, "before", true, keepOpen), 0);
         const std::string grown = "before\r\n" + std::string(LogFileSizeLimit + 1 - 8, 'a');
-        TemporaryFolder::write(HistoryFileName(base), grown);
+        TemporaryFolder::Write(HistoryFileName(base), grown);
 
         EXPECT_EQ(append(writer, "this record", true, keepOpen), 0);
         EXPECT_EQ(old(), grown);
@@ -117,7 +117,7 @@ TEST_F(HistoryFileTest, AFileOneByteOverTheLimitReplacesTheOldFileAndANewOneStar
 TEST_F(HistoryFileTest, WithTheSizeCheckOffTheFileGrowsAndNoOldFileIsMade)
 {
     const std::string grown(LogFileSizeLimit + 1, 'a');
-    TemporaryFolder::write(HistoryFileName(base), grown);
+    TemporaryFolder::Write(HistoryFileName(base), grown);
     HistoryFile writer;
     EXPECT_EQ(append(writer, "next", false), 0);
     EXPECT_EQ(log(), grown + "next\r\n");
@@ -133,7 +133,7 @@ TEST_F(HistoryFileTest, AKeptOpenFileRenamedOrRemovedByAnotherProgramIsReopenedB
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(HistoryFileName(base));
-        const std::string movedName = folder.path("moved.Log");
+        const std::string movedName = folder.File("moved.Log");
         HistoryFile writer;
         EXPECT_EQ(append(writer, "one", true, true), 0);
         if (c.removed)
@@ -144,15 +144,15 @@ TEST_F(HistoryFileTest, AKeptOpenFileRenamedOrRemovedByAnotherProgramIsReopenedB
         EXPECT_EQ(append(writer, "two", true, true), 0);
         EXPECT_EQ(log(), "two\r\n");
         if (!c.removed) {
-            EXPECT_EQ(TemporaryFolder::read(movedName), "one\r\n");
+            EXPECT_EQ(TemporaryFolder::Read(movedName), "one\r\n");
         }
 
         // The same happens when another program puts a new file in its place.
         fs::rename(HistoryFileName(base), movedName);
-        TemporaryFolder::write(HistoryFileName(base), "new file\r\n");
+        TemporaryFolder::Write(HistoryFileName(base), "new file\r\n");
         EXPECT_EQ(append(writer, "three", true, true), 0);
         EXPECT_EQ(log(), "new file\r\nthree\r\n");
-        EXPECT_EQ(TemporaryFolder::read(movedName), "two\r\n");
+        EXPECT_EQ(TemporaryFolder::Read(movedName), "two\r\n");
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(HistoryFileTest, RecordsForAMissingFolderWaitAndAreWrittenInOrderWhenItCo
 {
     for (bool keepOpen : {false, true}) {
         SCOPED_TRACE(keepOpen ? "kept open" : "closed after each record");
-        const std::string folderName = folder.path(keepOpen ? "kept" : "closed");
+        const std::string folderName = folder.File(keepOpen ? "kept" : "closed");
         base = folderName + "/press";
         fs::create_directory(folderName);
         HistoryFile writer;
@@ -196,33 +196,33 @@ TEST_F(HistoryFileTest, RecordsThatMeetAFullDiskWaitForRoom)
 
 TEST_F(HistoryFileTest, AFullQueueDropsItsOldestRecordsAndCountsThem)
 {
-    base = folder.path("missing/press");
+    base = folder.File("missing/press");
     HistoryFile writer(3);
     for (const char* line : {"one", "two", "three", "four", "five"})
         EXPECT_EQ(append(writer, line), ENOENT);
     EXPECT_EQ(writer.PendingCount(), 3u);
     EXPECT_EQ(writer.DroppedCount(), 2u);
 
-    fs::create_directory(folder.path("missing"));
+    fs::create_directory(folder.File("missing"));
     EXPECT_EQ(append(writer, "six"), 0);
     EXPECT_EQ(log(), "three\r\nfour\r\nfive\r\nsix\r\n");
 }
 
 TEST_F(HistoryFileTest, WaitingRecordsAreWrittenByAFlushAndWhenTheWriterGoes)
 {
-    base = folder.path("missing/press");
+    base = folder.File("missing/press");
     {
         HistoryFile writer;
         EXPECT_EQ(writer.FlushPending(), 0);
         EXPECT_EQ(append(writer, "one"), ENOENT);
         EXPECT_EQ(writer.FlushPending(), ENOENT);
-        fs::create_directory(folder.path("missing"));
+        fs::create_directory(folder.File("missing"));
         EXPECT_EQ(writer.FlushPending(), 0);
         EXPECT_EQ(log(), "one\r\n");
 
-        fs::remove_all(folder.path("missing"));
+        fs::remove_all(folder.File("missing"));
         EXPECT_EQ(append(writer, "two"), ENOENT);
-        fs::create_directory(folder.path("missing"));
+        fs::create_directory(folder.File("missing"));
     }
     EXPECT_EQ(log(), "two\r\n");
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A component whose port names the slave of a fresh pseudo-terminal, with the
 // test thread as its owner's thread.
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 #include "TestCommEventLoop.h"
 #include "serial/Comm.h"
 #include "serial/LineSpeed.h"

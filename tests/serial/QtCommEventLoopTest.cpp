@@ -1,6 +1,6 @@
 // The component with the Qt hand-over, on a QCoreApplication: notifications
 // run on the thread of the application's event loop.
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 #include "serial/Comm.h"
 #include "serial/QtCommEventLoop.h"
 

@@ -1,6 +1,6 @@
 #include "TestCommEventLoop.h"
 
-#include "PseudoTerminal.h"
+#include "support/PseudoTerminal.h"
 
 void TestCommEventLoop::post(std::function<void()> task)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // A tty class folder laid out as the kernel's /sys/class/tty, built from real
 // folders, files and links in a temporary folder.
-#include "settings/TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 
 #include <filesystem>
 #include <fstream>

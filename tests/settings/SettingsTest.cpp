@@ -1,5 +1,5 @@
 #include "shell/Settings.h"
-#include "settings/TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,68 +1,117 @@
 #include "support/PseudoTerminal.h"
 
-#include <chrono>
+#include <array>
+#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
-#include <termios.h>
+#include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
+
+namespace {
+
+int remainingMs(std::chrono::steady_clock::time_point end)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+} // namespace
 
 PseudoTerminal::PseudoTerminal()
 {
-    int slave = -1;
-    char name[256] = {};
-    if (::openpty(&master_, &slave, name, nullptr, nullptr) != 0)
+    std::array<char, 256> name{};
+    if (::openpty(&master_, &slave_, name.data(), nullptr, nullptr) != 0)
         throw std::runtime_error("openpty failed");
-    // Raw from the start, so nothing sent before the program opens its side
-    // is echoed or translated.
-    termios raw{};
-    ::tcgetattr(slave, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(slave, TCSANOW, &raw);
-    ::close(slave);
-    slavePath_ = name;
+    slavePath_ = name.data();
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    termios raw{};
+    ::tcgetattr(master_, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(master_, TCSANOW, &raw);
 }
 
 PseudoTerminal::~PseudoTerminal()
 {
     closeMaster();
+    if (slave_ >= 0)
+        ::close(slave_);
 }
 
-void PseudoTerminal::send(std::string_view bytes) const
+void PseudoTerminal::send(const std::string& bytes)
 {
+    const auto end = std::chrono::steady_clock::now() + SafetyLimit;
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(master_, bytes.data() + done, bytes.size() - done);
-        if (written > 0) {
-            done += static_cast<std::size_t>(written);
+    while (done < bytes.size() && remainingMs(end) > 0) {
+        const ssize_t sent = ::write(master_, bytes.data() + done, bytes.size() - done);
+        if (sent > 0) {
+            done += static_cast<std::size_t>(sent);
             continue;
         }
-        pollfd wait{master_, POLLOUT, 0};
-        ::poll(&wait, 1, 100);
+        pollfd watched{master_, POLLOUT, 0};
+        ::poll(&watched, 1, remainingMs(end));
     }
+    if (done < bytes.size())
+        throw std::runtime_error("the far end could not send");
 }
 
-std::string PseudoTerminal::receive(std::size_t count, int timeoutMs) const
+std::string PseudoTerminal::receive(std::size_t count)
 {
-    std::string received;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (received.size() < count && std::chrono::steady_clock::now() < deadline) {
-        pollfd wait{master_, POLLIN, 0};
-        if (::poll(&wait, 1, 20) <= 0)
+    const auto end = std::chrono::steady_clock::now() + SafetyLimit;
+    std::string bytes;
+    while (bytes.size() < count && remainingMs(end) > 0) {
+        std::array<char, 4096> chunk{};
+        const ssize_t got = ::read(master_, chunk.data(), std::min(chunk.size(), count - bytes.size()));
+        if (got > 0) {
+            bytes.append(chunk.data(), static_cast<std::size_t>(got));
             continue;
-        char buffer[256];
-        const ssize_t got = ::read(master_, buffer, sizeof buffer);
-        if (got > 0)
-            received.append(buffer, static_cast<std::size_t>(got));
+        }
+        pollfd watched{master_, POLLIN, 0};
+        ::poll(&watched, 1, remainingMs(end));
     }
-    return received;
+    return bytes;
+}
+
+std::string PseudoTerminal::receiveAvailable()
+{
+    std::string bytes;
+    std::array<char, 4096> chunk{};
+    ssize_t got = 0;
+    while ((got = ::read(master_, chunk.data(), chunk.size())) > 0)
+        bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    return bytes;
+}
+
+int PseudoTerminal::inputQueued() const
+{
+    int count = 0;
+    return ::ioctl(slave_, FIONREAD, &count) == 0 ? count : -1;
+}
+
+bool PseudoTerminal::waitForInputQueued(int count) const
+{
+    const auto end = std::chrono::steady_clock::now() + SafetyLimit;
+    while (inputQueued() < count) {
+        if (remainingMs(end) == 0)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+termios PseudoTerminal::slaveSettings() const
+{
+    termios settings{};
+    ::tcgetattr(slave_, &settings);
+    return settings;
 }
 
 void PseudoTerminal::closeMaster()
 {
-    if (master_ >= 0)
-        ::close(master_);
+    if (master_ < 0)
+        return;
+    ::close(master_);
     master_ = -1;
 }
