@@ -54,7 +54,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-build/quenmark-unit-sim --link "$link" --quiet &
+# The helpers run in sessions of their own, so Ctrl-C reaches Quenmark alone
+# and the cleanup below ends them after it, in order.
+setsid build/quenmark-unit-sim --link "$link" --quiet &
 pids+=($!)
 for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.05; done
 [ -e "$link" ] || { echo "the simulator did not make its line $link" >&2; exit 1; }
@@ -69,7 +71,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 display=:$(( 90 + RANDOM % 100 ))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+setsid Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.5
 DISPLAY=$display ./quenmark &
