@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Fault.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the simulator puts on the line for a given random start value,
+// output setting, report count and list of faults, rebuilt here from the
+// simulator's own report and fault builders: the good reports in order and
+// every byte sent.
+class ExpectedStream {
+public:
+    ExpectedStream(std::uint64_t randomStart, int settingPercent, long long count, const std::vector<Fault>& faults);
+
+    const std::vector<std::string>& goodReports() const { return goodReports_; }
+    const std::string& bytes() const { return bytes_; }
+    // For each good report, the offset in bytes() just past its line feed.
+    const std::vector<std::size_t>& goodReportEnds() const { return goodReportEnds_; }
+    // For each good report, how many time-outs the faults right after it
+    // cost the receiver (0 or 1).
+    const std::vector<int>& timeOutsAfter() const { return timeOutsAfter_; }
+    // The good reports that the change filter lets through to the decoder:
+    // each one that differs from the report before it.
+    std::vector<std::string> changedReports() const;
+
+private:
+    void addGood(const std::string& report);
+
+    std::vector<std::string> goodReports_;
+    std::string bytes_;
+    std::vector<std::size_t> goodReportEnds_;
+    std::vector<int> timeOutsAfter_;
+};
