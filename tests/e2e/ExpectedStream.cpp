@@ -3,41 +3,34 @@
 #include "FaultPayload.h"
 #include "RandomFaults.h"
 #include "UnitReport.h"
-#include "UnitState.h"
 
 #include <algorithm>
 
 ExpectedStream::ExpectedStream(std::uint64_t randomStart, int settingPercent, long long count,
                                const std::vector<Fault>& faults)
+    : unit_(randomStart, settingPercent), faultRandom_(RandomFaults(0, randomStart).random())
 {
-    UnitState unit(randomStart, settingPercent);
-    // Stray and garbage bytes come from the fault generator's sequence even
-    // when no fault is chosen at random.
-    RandomFaults noRandomFaults(0, randomStart);
-    auto& random = noRandomFaults.random();
-    auto nextReport = [&unit] { return UnitReport::build(unit.next()); };
     auto fault = faults.begin();
-    while (static_cast<long long>(goodReports_.size()) < count) {
+    while (goodCount() < count) {
         addGood(nextReport());
-        if (static_cast<long long>(goodReports_.size()) >= count || fault == faults.end())
+        // As the simulator does: never a fault after the last good report.
+        if (goodCount() >= count || fault == faults.end())
             continue;
-        const auto reportBeforeFault = goodReports_.size() - 1;
-        switch (fault->kind) {
-        case Fault::Kind::LostByte: bytes_ += FaultPayload::lostByte(nextReport(), fault->amount); break;
-        case Fault::Kind::ExtraByte: bytes_ += FaultPayload::extraByte(nextReport(), fault->amount); break;
-        case Fault::Kind::StrayBytes: bytes_ += FaultPayload::strayBytes(fault->amount, random); break;
-        case Fault::Kind::Garbage: bytes_ += FaultPayload::garbage(fault->amount, random); break;
-        case Fault::Kind::Silence: break;
-        case Fault::Kind::Burst:
-            for (long long left = std::min<long long>(fault->amount, count - static_cast<long long>(goodReports_.size()));
-                 left > 0; --left)
-                addGood(nextReport());
-            break;
-        }
-        if (fault->needsTimeOut())
-            ++timeOutsAfter_[reportBeforeFault];
+        const auto reportBefore = goodReports_.size() - 1;
+        addFault(*fault, count);
+        timeOutsAfter_[reportBefore] += fault->needsTimeOut() ? 1 : 0;
         ++fault;
     }
+}
+
+long long ExpectedStream::goodCount() const
+{
+    return static_cast<long long>(goodReports_.size());
+}
+
+std::string ExpectedStream::nextReport()
+{
+    return UnitReport::build(unit_.next());
 }
 
 void ExpectedStream::addGood(const std::string& report)
@@ -46,6 +39,22 @@ void ExpectedStream::addGood(const std::string& report)
     bytes_ += report;
     goodReportEnds_.push_back(bytes_.size());
     timeOutsAfter_.push_back(0);
+}
+
+void ExpectedStream::addFault(const Fault& fault, long long count)
+{
+    switch (fault.kind) {
+    case Fault::Kind::LostByte: bytes_ += FaultPayload::lostByte(nextReport(), fault.amount); return;
+    case Fault::Kind::ExtraByte: bytes_ += FaultPayload::extraByte(nextReport(), fault.amount); return;
+    case Fault::Kind::StrayBytes: bytes_ += FaultPayload::strayBytes(fault.amount, faultRandom_); return;
+    case Fault::Kind::Garbage: bytes_ += FaultPayload::garbage(fault.amount, faultRandom_); return;
+    case Fault::Kind::Silence: return;
+    case Fault::Kind::Burst:
+        // A burst never goes beyond the requested number of good reports.
+        for (auto left = std::min<long long>(fault.amount, count - goodCount()); left > 0; --left)
+            addGood(nextReport());
+        return;
+    }
 }
 
 std::vector<std::string> ExpectedStream::changedReports() const

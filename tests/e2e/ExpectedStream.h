@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Fault.h"
+#include "PseudoRandom.h"
+#include "UnitState.h"
 
 #include <cstdint>
 #include <string>
@@ -26,7 +28,15 @@ public:
     std::vector<std::string> changedReports() const;
 
 private:
+    long long goodCount() const;
+    std::string nextReport();
     void addGood(const std::string& report);
+    void addFault(const Fault& fault, long long count);
+
+    UnitState unit_;
+    // Stray and garbage bytes come from the fault generator's sequence,
+    // used even when no fault is chosen at random.
+    PseudoRandom faultRandom_;
 
     std::vector<std::string> goodReports_;
     std::string bytes_;

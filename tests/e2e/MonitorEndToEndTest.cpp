@@ -21,6 +21,9 @@ constexpr int SettingPercent = 50;
 // Above the receiver's 300 ms time-out with room to spare, so that a broken
 // line is always discarded before the next good report arrives.
 constexpr int RecoverMs = 800;
+// A fault's bytes must reach the program in a notification apart from the
+// good report before them; a generous gap keeps them apart on a busy machine.
+constexpr int FaultGapMs = 250;
 
 std::string hexByte(unsigned char byte)
 {
@@ -94,7 +97,7 @@ protected:
     {
         Args arguments{"--count", std::to_string(count), "--interval-ms", std::to_string(intervalMs),
                        "--random-start", std::to_string(RandomStart), "--setting", std::to_string(SettingPercent),
-                       "--recover-ms", std::to_string(RecoverMs)};
+                       "--recover-ms", std::to_string(RecoverMs), "--fault-gap-ms", std::to_string(FaultGapMs)};
         for (const auto& fault : faults)
             arguments.insert(arguments.end(), {"--fault", fault});
         if (!run_.startSimulator(arguments)) {
