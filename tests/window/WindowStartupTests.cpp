@@ -3,7 +3,9 @@
 #include "window/WindowFixture.h"
 
 #include "serial/Comm.h"
+#include "instruments/SendConsole.h"
 #include "serial/CommPortNoBox.h"
+#include "shell/AboutBox.h"
 #include "shell/RadioGroup.h"
 #include "shell/StatusBar.h"
 #include "support/PseudoTerminal.h"
@@ -210,4 +212,36 @@ TEST_F(WindowFixture, CommOutsideTheByteRangeFallsBackToPortZeroAndSaysSo)
     EXPECT_EQ(w.Comm1->Port(), 0);
     EXPECT_FALSE(platform.messages.isEmpty());
     EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Comm Open Error Port.0"));
+}
+
+TEST_F(WindowFixture, TitleBarCannotCloseTheWindowButAConfirmedExitCan)
+{
+    auto& w = Open(SettingsWithHistory());
+    w.show();
+    EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible());
+
+    platform.confirmAnswer = true;
+    w.ToolButton1->click();
+    EXPECT_TRUE(w.close());
+}
+
+TEST_F(WindowFixture, VersionDialogAndSendConsoleOpenBesideTheWindowAndOnlyHide)
+{
+    auto& w = Open(SettingsWithHistory());
+    w.show();
+    w.ToolButton10->click();
+    w.ToolButton5->click();
+    EXPECT_TRUE(w.AboutBox->isVisible());
+    EXPECT_TRUE(w.SendForm->isVisible());
+    EXPECT_FALSE(w.AboutBox->isModal());
+    EXPECT_EQ(w.AboutBox->windowTitle(), QStringLiteral("バージョン情報"));
+
+    w.AboutBox->OKButton->click();
+    EXPECT_FALSE(w.AboutBox->isVisible());
+    w.SendForm->close();
+    EXPECT_FALSE(w.SendForm->isVisible());
+    w.ToolButton10->click();
+    EXPECT_TRUE(w.AboutBox->isVisible()) << "shown again, the same dialog";
 }
