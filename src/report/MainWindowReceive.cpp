@@ -8,6 +8,7 @@
 #include "report/DumpFormat.h"
 #include "report/ReportDecoding.h"
 #include "serial/Comm.h"
+#include "shell/FixedLabel.h"
 #include "shell/LogRecord.h"
 #include "shell/Platform.h"
 #include "shell/StatusBar.h"
@@ -39,6 +40,15 @@ void TQV_Monitor_Form::Comm1CommReceive(TComm& Sender, std::uint16_t Size)
 
 void TQV_Monitor_Form::AssembleReceived(std::string_view bytes)
 {
+    // The records of one notification (dumps, CSV, raw bytes) reach the
+    // history file together when it has been handled: one open of the file
+    // for them all instead of one each.
+    struct HeldHistory {
+        TQV_Monitor_Form& window;
+        ~HeldHistory() { window.ReleaseHistory(); }
+    };
+    History.Hold();
+    const HeldHistory held{*this};
     StartReceiveTimeout();
     Assembler.take(bytes, *this);
 }

@@ -57,21 +57,93 @@ int HistoryFile::AppendLogFile(std::string_view line, const std::vector<std::str
                                bool keepLogOpen)
 {
     pending_.push_back(RecordBytes(line, continuationLines, continuationCount));
+    lastBaseName_ = baseName;
     lastPath_ = HistoryFileName(baseName);
-    // A half-written record is finished in the file that holds its start.
-    if (sizeCheckEnabled && frontWritten_ == 0 && LogFileTooLarge(lastPath_))
-        rotate(baseName);
-    const int error = writeWaiting(keepLogOpen);
-    if (error != 0)
-        trimPending();
-    return error;
+    if (holdDepth_ > 0) {
+        heldSizeCheck_ = sizeCheckEnabled;
+        heldKeepOpen_ = keepLogOpen;
+        return 0;
+    }
+    return writeQueued(sizeCheckEnabled, keepLogOpen);
+}
+
+void HistoryFile::Hold()
+{
+    ++holdDepth_;
+}
+
+int HistoryFile::Release()
+{
+    if (holdDepth_ == 0 || --holdDepth_ > 0 || pending_.empty() || lastPath_.empty())
+        return 0;
+    return writeQueued(heldSizeCheck_, heldKeepOpen_);
 }
 
 int HistoryFile::FlushPending()
 {
     if (pending_.empty() || lastPath_.empty())
         return 0;
-    return writeWaiting(fd_ >= 0);
+    const bool keepOpen = fd_ >= 0;
+    return writeQueued(false, keepOpen);
+}
+
+int HistoryFile::writeQueued(bool sizeCheck, bool keepOpen)
+{
+    int error = openHistory(lastPath_);
+    while (error == 0 && !pending_.empty())
+        error = writeChunk(sizeCheck);
+    if (error != 0)
+        trimPending();
+    if (keepOpen && error == 0)
+        return 0;
+    const int closeError = closeDescriptor();
+    return error != 0 ? error : closeError;
+}
+
+// Writes, in one write, the waiting records that go into the file before the
+// size check would move it to ".OLD": the check is made before every record,
+// exactly as if each had been written alone. A half-written record is
+// finished in the file that holds its start.
+int HistoryFile::writeChunk(bool sizeCheck)
+{
+    std::size_t size = 0;
+    if (sizeCheck) {
+        struct stat status {};
+        if (::fstat(fd_, &status) == 0)
+            size = static_cast<std::size_t>(status.st_size);
+        if (frontWritten_ == 0 && size > LogFileSizeLimit) {
+            rotate(lastBaseName_);
+            size = 0;
+            if (const int error = openHistory(lastPath_); error != 0)
+                return error;
+        }
+    }
+    std::string chunk = pending_.front().substr(frontWritten_);
+    size += chunk.size();
+    std::size_t records = 1;
+    for (; records < pending_.size() && !(sizeCheck && size > LogFileSizeLimit); ++records) {
+        chunk += pending_[records];
+        size += pending_[records].size();
+    }
+    std::size_t written = 0;
+    const int error = WriteFrom(fd_, chunk, written);
+    consumeWritten(written);
+    return error;
+}
+
+// Takes the records that `written` bytes completed off the queue.
+void HistoryFile::consumeWritten(std::size_t written)
+{
+    while (!pending_.empty() && written > 0) {
+        const std::size_t rest = pending_.front().size() - frontWritten_;
+        if (written < rest) {
+            frontWritten_ += written;
+            return;
+        }
+        written -= rest;
+        pending_.pop_front();
+        frontWritten_ = 0;
+    }
 }
 
 bool HistoryFile::LogFileTooLarge(const std::string& fileName)
@@ -141,28 +213,6 @@ bool HistoryFile::descriptorStillNamed(const std::string& path) const
     if (::fstat(fd_, &opened) != 0 || ::stat(path.c_str(), &named) != 0)
         return false;
     return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
-int HistoryFile::writeWaiting(bool keepOpen)
-{
-    int error = openHistory(lastPath_);
-    if (error == 0)
-        error = writePending();
-    if (keepOpen && error == 0)
-        return 0;
-    const int closeError = closeDescriptor();
-    return error != 0 ? error : closeError;
-}
-
-int HistoryFile::writePending()
-{
-    while (!pending_.empty()) {
-        if (const int error = WriteFrom(fd_, pending_.front(), frontWritten_); error != 0)
-            return error;
-        pending_.pop_front();
-        frontWritten_ = 0;
-    }
-    return 0;
 }
 
 // EINTR from close still leaves the descriptor closed on Linux: not an error.

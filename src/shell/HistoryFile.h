@@ -43,6 +43,15 @@ public:
     // a size check. Returns 0 or the errno of the failed step.
     int FlushPending();
 
+    // While held, appended records only queue; the last Release writes them
+    // with one open and as few writes as the size limit allows, rotating the
+    // file exactly where record-by-record writing would have. Holds nest. The
+    // receive handling holds the writer for one notification, whose records
+    // then cost one open instead of one each. Release returns like
+    // AppendLogFile.
+    void Hold();
+    int Release();
+
     // True when the file exists and is larger than LogFileSizeLimit.
     static bool LogFileTooLarge(const std::string& fileName);
 
@@ -53,16 +62,21 @@ public:
 
 private:
     void trimPending();
+    int writeQueued(bool sizeCheck, bool keepOpen);
+    int writeChunk(bool sizeCheck);
+    void consumeWritten(std::size_t written);
     void rotate(const std::string& baseName);
     int openHistory(const std::string& path);
     bool descriptorStillNamed(const std::string& path) const;
-    int writeWaiting(bool keepOpen);
-    int writePending();
     int closeDescriptor();
 
     int fd_ = -1;
     std::string openPath_;
     std::string lastPath_;
+    std::string lastBaseName_;
+    int holdDepth_ = 0;
+    bool heldSizeCheck_ = true;
+    bool heldKeepOpen_ = false;
     std::deque<std::string> pending_;
     std::size_t frontWritten_ = 0;  // bytes of the first waiting record already in the file
     std::size_t pendingLimit_;

@@ -5,11 +5,12 @@
 #include "serial/CommPortNoBox.h"
 #include "serial/QtCommEventLoop.h"
 #include "shell/AboutBox.h"
+#include "shell/CommList.h"
 #include "shell/Platform.h"
+#include "shell/RepaintLimiter.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -26,6 +27,8 @@ TQV_Monitor_Form::TQV_Monitor_Form(const Environment& environment, QWidget* pare
     setObjectName(QStringLiteral("QV_Monitor_Form"));
     CreateSerialComponent();
     BuildLayout();
+    // Ten repaints a second at most, however fast reports arrive.
+    new RepaintLimiter(this, std::chrono::milliseconds(100));
     ConnectHandlers();
     FormCreate();
     AboutBox = new TAboutBox(this);

@@ -35,6 +35,8 @@ class TPanelLamp;
 class TVxStopWatch;
 class TRadioGroup;
 class TStatusBar;
+class TCommList;
+class TFixedLabel;
 class TAboutBox;
 class TSendForm;
 struct Settings;
@@ -43,7 +45,6 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
-class QListWidget;
 class QMenu;
 class QPushButton;
 class QTabWidget;
@@ -96,17 +97,17 @@ public:
     QWidget* TabSheet4 = nullptr;         // "通信パラメータ"
     QWidget* TabSheet5 = nullptr;         // "履歴オプション"
 
-    QLabel* RD_Date = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* RecCount_ = nullptr;
-    QLabel* LB_NG = nullptr;
-    QLabel* LIDC = nullptr;
-    QLabel* LEDC = nullptr;
-    QLabel* LIHF = nullptr;
-    QLabel* LFRQ = nullptr;
-    QLabel* LTH1 = nullptr;
-    QLabel* LTH2 = nullptr;
-    QLabel* LPOW = nullptr;
+    TFixedLabel* RD_Date = nullptr;
+    TFixedLabel* Label5 = nullptr;
+    TFixedLabel* RecCount_ = nullptr;
+    TFixedLabel* LB_NG = nullptr;
+    TFixedLabel* LIDC = nullptr;
+    TFixedLabel* LEDC = nullptr;
+    TFixedLabel* LIHF = nullptr;
+    TFixedLabel* LFRQ = nullptr;
+    TFixedLabel* LTH1 = nullptr;
+    TFixedLabel* LTH2 = nullptr;
+    TFixedLabel* LPOW = nullptr;
     QPushButton* Button2 = nullptr;       // "受信数消去"
     QLabel* Label42 = nullptr;            // "インターバル時間"
     QPushButton* L_Time_mesu = nullptr;   // "計測"
@@ -114,7 +115,7 @@ public:
     // PNL1..PNL8 then PNL11..PNL18: the order of the status bits.
     std::array<TPanelLamp*, 16> Lamps{};
 
-    QListWidget* ListBox1 = nullptr;
+    TCommList* ListBox1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* ClrALL1 = nullptr;
     QAction* CopytoClipboard1 = nullptr;
@@ -180,6 +181,9 @@ public:
     void TrimList(int LineCount);
     void AppendLogFile(const std::string& Line, const std::vector<std::string>& ContinuationLines,
                        int ContinuationCount, const std::string& BaseName);
+    // Writes the records held back while a notification was handled.
+    void ReleaseHistory();
+    void ShowHistoryError(int error);
 
     // --- port control (serial/) ------------------------------------------
     static QString ComPortName(int Number);

@@ -5,6 +5,7 @@
 
 #include "instruments/SendConsole.h"
 #include "shell/AboutBox.h"
+#include "shell/FixedLabel.h"
 #include "shell/LogRecord.h"
 #include "shell/Platform.h"
 #include "shell/TextCodec.h"
@@ -15,7 +16,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QListWidget>
+#include "shell/CommList.h"
 #include <QMenu>
 #include <QTabWidget>
 
@@ -47,14 +48,14 @@ void TQV_Monitor_Form::Button2Click()
 void TQV_Monitor_Form::CopytoClipboard1Click()
 {
     QString text;
-    for (int i = 0; i < ListBox1->count(); ++i)
-        text += ListBox1->item(i)->text() + QStringLiteral("\r\n");
+    for (const QString& line : ListBox1->lines())
+        text += line + QStringLiteral("\r\n");
     QGuiApplication::clipboard()->setText(text);
 }
 
 void TQV_Monitor_Form::ClrALL1Click()
 {
-    ListBox1->clear();
+    ListBox1->clearLines();
 }
 
 void TQV_Monitor_Form::ListBox1ContextMenu(const QPoint& position)

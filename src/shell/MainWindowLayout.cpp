@@ -7,6 +7,8 @@
 #include "instruments/PerformanceCounter.h"
 #include "instruments/VxStopWatch.h"
 #include "serial/CommPortNoBox.h"
+#include "shell/CommList.h"
+#include "shell/FixedLabel.h"
 #include "shell/Pictures.h"
 #include "shell/Platform.h"
 #include "shell/RadioGroup.h"
@@ -43,6 +45,13 @@ Widget* Named(Widget* widget, const char* name)
 QLabel* PlacedLabel(QWidget* parent, const QString& text, int x, int y, int width, int height = 16)
 {
     auto* label = new QLabel(text, parent);
+    label->setGeometry(x, y, width, height);
+    return label;
+}
+
+TFixedLabel* PlacedValue(QWidget* parent, const QString& text, int x, int y, int width, int height = 16)
+{
+    auto* label = new TFixedLabel(text, parent);
     label->setGeometry(x, y, width, height);
     return label;
 }
@@ -185,13 +194,13 @@ void TQV_Monitor_Form::BuildMonitorPage()
     PageControl1->addTab(TabSheet1, TabIcon(TabPicture::Monitor), QStringLiteral("表示"));
 
     PlacedLabel(TabSheet1, QStringLiteral("データ受信日時："), 8, 6, 100);
-    RD_Date = Named(PlacedLabel(TabSheet1, QStringLiteral("Data Recieve Time of Date"), 110, 6, 230), "RD_Date");
+    RD_Date = Named(PlacedValue(TabSheet1, QStringLiteral("Data Recieve Time of Date"), 110, 6, 230), "RD_Date");
     PlacedLabel(TabSheet1, QStringLiteral("受信データ："), 8, 24, 100);
-    Label5 = Named(PlacedLabel(TabSheet1, QStringLiteral("Data Nothing"), 110, 24, 230), "Label5");
+    Label5 = Named(PlacedValue(TabSheet1, QStringLiteral("Data Nothing"), 110, 24, 230), "Label5");
     PlacedLabel(TabSheet1, QStringLiteral("累計受信数："), 8, 42, 100);
-    RecCount_ = Named(PlacedLabel(TabSheet1, QStringLiteral("XXXXX"), 110, 42, 100), "RecCount_");
+    RecCount_ = Named(PlacedValue(TabSheet1, QStringLiteral("XXXXX"), 110, 42, 100), "RecCount_");
     PlacedLabel(TabSheet1, QStringLiteral("NG Counts："), 8, 60, 100);
-    LB_NG = Named(PlacedLabel(TabSheet1, QStringLiteral("XXXXX"), 110, 60, 100), "LB_NG");
+    LB_NG = Named(PlacedValue(TabSheet1, QStringLiteral("XXXXX"), 110, 60, 100), "LB_NG");
     Button2 = Named(new QPushButton(QStringLiteral("受信数消去"), TabSheet1), "Button2");
     Button2->setGeometry(240, 44, 90, 32);
 
@@ -207,11 +216,11 @@ void TQV_Monitor_Form::BuildMonitorPage()
         {"出力設定", "xx.x％"},
     }};
     static const std::array<const char*, 7> names{"LIDC", "LEDC", "LIHF", "LFRQ", "LTH1", "LTH2", "LPOW"};
-    std::array<QLabel**, 7> values{&LIDC, &LEDC, &LIHF, &LFRQ, &LTH1, &LTH2, &LPOW};
+    std::array<TFixedLabel**, 7> values{&LIDC, &LEDC, &LIHF, &LFRQ, &LTH1, &LTH2, &LPOW};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int y = 106 + static_cast<int>(i) * 22;
         MakeBold(PlacedLabel(TabSheet1, QString::fromUtf8(rows[i].caption), 24, y, 100, 18));
-        QLabel* value = Named(PlacedLabel(TabSheet1, QString::fromUtf8(rows[i].placeholder), 130, y, 140, 18), names[i]);
+        TFixedLabel* value = Named(PlacedValue(TabSheet1, QString::fromUtf8(rows[i].placeholder), 130, y, 140, 18), names[i]);
         MakeBold(value);
         *values[i] = value;
     }
@@ -249,7 +258,8 @@ void TQV_Monitor_Form::BuildCommunicationPage()
 {
     TabSheet2 = Named(new QWidget, "TabSheet2");
     PageControl1->addTab(TabSheet2, TabIcon(TabPicture::Communication), QStringLiteral("通信"));
-    ListBox1 = Named(new QListWidget(TabSheet2), "ListBox1");
+    // New lines reach the screen at the pace of the window's repaints.
+    ListBox1 = Named(new TCommList(std::chrono::milliseconds(100), TabSheet2), "ListBox1");
     auto* fill = new QHBoxLayout(TabSheet2);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(ListBox1);

@@ -7,7 +7,7 @@
 #include "shell/StatusBar.h"
 #include "shell/TextCodec.h"
 
-#include <QListWidget>
+#include "shell/CommList.h"
 #include <QLocale>
 
 namespace {
@@ -19,15 +19,24 @@ LocalTime ToLocalTime(const QDateTime& time)
     return {date.year(), date.month(), date.day(), clock.hour(), clock.minute(), clock.second()};
 }
 
-// "[yyyy mmm/dd hh:mm:ss] " with the locale's abbreviated month name.
+// "[yyyy mmm/dd hh:mm:ss] " with the locale's abbreviated month name; the
+// same second gives the same stamp, so it is made once per second.
 QString ListStamp(const QDateTime& time)
 {
+    static QDate stampedDate;
+    static QTime stampedTime;
+    static QString stamp;
     const QDate date = time.date();
-    return QStringLiteral("[%1 %2/%3 %4] ")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(QLocale::system().monthName(date.month(), QLocale::ShortFormat))
-        .arg(date.day(), 2, 10, QLatin1Char('0'))
-        .arg(time.time().toString(QStringLiteral("HH:mm:ss")));
+    if (date == stampedDate && time.time() == stampedTime)
+        return stamp;
+    stampedDate = date;
+    stampedTime = time.time();
+    stamp = QStringLiteral("[%1 %2/%3 %4] ")
+                .arg(date.year(), 4, 10, QLatin1Char('0'))
+                .arg(QLocale::system().monthName(date.month(), QLocale::ShortFormat))
+                .arg(date.day(), 2, 10, QLatin1Char('0'))
+                .arg(stampedTime.toString(QStringLiteral("HH:mm:ss")));
+    return stamp;
 }
 
 QString ListPrefix(int recordType)
@@ -68,22 +77,30 @@ void TQV_Monitor_Form::AddListLine(const std::string& Text, int RecordType)
 {
     const QString text = FromAnsi(Text);
     const QString line = RecordType == lrTextOnly ? text : ListStamp(platform_.Now()) + ListPrefix(RecordType) + text;
-    TrimList(ListBox1->count());
-    ListBox1->addItem(line);
-    ListBox1->setCurrentRow(ListBox1->count() - 1);
+    TrimList(ListBox1->lineCount());
+    ListBox1->appendLine(line);
 }
 
 void TQV_Monitor_Form::TrimList(int LineCount)
 {
     if (LineCount > ListLineLimit)
-        delete ListBox1->takeItem(0);
+        ListBox1->removeOldestLine();
 }
 
 void TQV_Monitor_Form::AppendLogFile(const std::string& Line, const std::vector<std::string>& ContinuationLines,
                                      int ContinuationCount, const std::string& BaseName)
 {
-    const int error =
-        History.AppendLogFile(Line, ContinuationLines, ContinuationCount, BaseName, SizeCheckEnabled, KeepLogOpen);
+    ShowHistoryError(
+        History.AppendLogFile(Line, ContinuationLines, ContinuationCount, BaseName, SizeCheckEnabled, KeepLogOpen));
+}
+
+void TQV_Monitor_Form::ReleaseHistory()
+{
+    ShowHistoryError(History.Release());
+}
+
+void TQV_Monitor_Form::ShowHistoryError(int error)
+{
     if (error != 0)
         StatusBar1->setPanelText(1, QStringLiteral("I/O Error :%1").arg(error));
 }

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <ctime>
 
 void DesktopPlatform::ShowMessage(const QString& text)
 {
@@ -43,7 +44,15 @@ QString DesktopPlatform::AskSaveFileName(const QString& title, const QString& fi
 
 QDateTime DesktopPlatform::Now()
 {
-    return QDateTime::currentDateTime();
+    // Records want whole seconds, many of them a second: the local time is
+    // worked out (time zone and all) once per second, not once per record.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec != cachedSecond_) {
+        cachedSecond_ = now.tv_sec;
+        cachedNow_ = QDateTime::fromSecsSinceEpoch(now.tv_sec);
+    }
+    return cachedNow_;
 }
 
 Platform::StartResult DesktopPlatform::StartProgram(const QString& path)

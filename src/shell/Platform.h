@@ -4,6 +4,7 @@
 // only talks to this interface, so tests answer the boxes instead of blocking.
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 
 class Platform {
 public:
@@ -38,4 +39,8 @@ public:
                             const QString& defaultSuffix) override;
     QDateTime Now() override;
     StartResult StartProgram(const QString& path) override;
+
+private:
+    std::int64_t cachedSecond_ = -1;
+    QDateTime cachedNow_;
 };

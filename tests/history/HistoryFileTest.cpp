@@ -238,3 +238,49 @@ TEST_F(HistoryFileTest, AClosedWriterOpensTheFileAgainForTheNextRecord)
 }
 
 }  // namespace
+
+TEST_F(HistoryFileTest, HeldRecordsReachTheFileTogetherAtTheLastRelease)
+{
+    HistoryFile writer;
+    writer.Hold();
+    writer.Hold();
+    EXPECT_EQ(append(writer, "one"), 0);
+    EXPECT_EQ(append(writer, "two"), 0);
+    EXPECT_FALSE(fs::exists(HistoryFileName(base)));
+    EXPECT_EQ(writer.Release(), 0);
+    EXPECT_FALSE(fs::exists(HistoryFileName(base))) << "an inner release writes nothing";
+    EXPECT_EQ(writer.Release(), 0);
+    EXPECT_EQ(log(), "one\r\ntwo\r\n");
+    EXPECT_EQ(append(writer, "three"), 0);
+    EXPECT_EQ(log(), "one\r\ntwo\r\nthree\r\n") << "released, records are written at once again";
+}
+
+TEST_F(HistoryFileTest, HeldRecordsAreRotatedExactlyWhereOneByOneWritingWouldRotate)
+{
+    // 999,970 bytes: the first record (20 bytes + CR LF) leaves the file at
+    // 999,992, within the limit; the second brings it to 1,000,014, so the
+    // third starts a new file.
+    TemporaryFolder::Write(HistoryFileName(base), std::string(999'970, 'x'));
+    const std::string record(20, 'r');
+    HistoryFile writer;
+    writer.Hold();
+    for (int i = 0; i < 3; ++i)
+        append(writer, record);
+    EXPECT_EQ(writer.Release(), 0);
+    EXPECT_EQ(old(), std::string(999'970, 'x') + record + "\r\n" + record + "\r\n");
+    EXPECT_EQ(log(), record + "\r\n");
+}
+
+TEST_F(HistoryFileTest, HeldRecordsThatCannotBeWrittenWaitForTheNextAppend)
+{
+    base = folder.File("missing/press");
+    HistoryFile writer;
+    writer.Hold();
+    append(writer, "one");
+    append(writer, "two");
+    EXPECT_EQ(writer.Release(), ENOENT);
+    EXPECT_EQ(writer.PendingCount(), 2u);
+    fs::create_directory(folder.File("missing"));
+    EXPECT_EQ(append(writer, "three"), 0);
+    EXPECT_EQ(log(), "one\r\ntwo\r\nthree\r\n");
+}

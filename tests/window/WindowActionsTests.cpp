@@ -11,7 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QListWidget>
+#include "shell/CommList.h"
 #include <QTabWidget>
 #include <QTest>
 
@@ -61,7 +61,7 @@ TEST_F(WindowFixture, ClipboardGetsEveryListLineWithCarriageReturnLineFeed)
 {
     auto& w = Open(SettingsWithHistory());
     w.ClrALL1Click();
-    EXPECT_EQ(w.ListBox1->count(), 0);
+    EXPECT_EQ(w.ListBox1->lineCount(), 0);
     w.CopytoClipboard1Click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
 

@@ -2,7 +2,7 @@
 
 #include "shell/TextCodec.h"
 
-#include <QListWidget>
+#include "shell/CommList.h"
 
 QStringList WindowFixture::HistoryLines(const QString& name) const
 {
@@ -27,10 +27,7 @@ QStringList WindowFixture::HistoryTexts(const QString& name) const
 
 QStringList WindowFixture::ListLines() const
 {
-    QStringList lines;
-    for (int i = 0; i < window->ListBox1->count(); ++i)
-        lines << window->ListBox1->item(i)->text();
-    return lines;
+    return window->ListBox1->lines();
 }
 
 std::string ExampleReport(char byte28)

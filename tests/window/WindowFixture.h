@@ -1,6 +1,7 @@
 #pragma once
 // A main window made in a temporary folder, with a settings file the test
 // writes, an answering platform and a driven counter.
+#include "shell/FixedLabel.h"
 #include "shell/MainWindow.h"
 #include "support/FakeCounter.h"
 #include "support/FakePlatform.h"

@@ -8,7 +8,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
-#include <QListWidget>
+#include "shell/CommList.h"
 #include <QTimer>
 
 namespace {
@@ -125,9 +125,11 @@ TEST_F(WindowFixture, CommunicationListHoldsThreeHundredAndOneLines)
     auto& w = Open(SettingsWithHistory());
     for (int i = 0; i < 400; ++i)
         w.WriteSysLog(0, "line " + std::to_string(i));
-    EXPECT_EQ(w.ListBox1->count(), 301);
+    EXPECT_EQ(w.ListBox1->lineCount(), 301);
     EXPECT_TRUE(ListLines().constLast().endsWith(QStringLiteral("Sys.> line 399")));
     EXPECT_TRUE(ListLines().constFirst().endsWith(QStringLiteral("Sys.> line 99")));
+    w.ListBox1->flush();
+    EXPECT_EQ(w.ListBox1->count(), 301);
     EXPECT_EQ(w.ListBox1->currentRow(), 300) << "the newest line is selected";
 }
 

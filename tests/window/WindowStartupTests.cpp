@@ -14,7 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include "shell/CommList.h"
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -147,7 +147,7 @@ TEST_F(WindowFixture, CancelledFirstRunPromptEndsWithoutRecordOrPortAndPromptsAg
     EXPECT_TRUE(w.StartupCancelled());
     EXPECT_EQ(platform.messages, QStringList{QStringLiteral("プログラムを終了します")});
     EXPECT_FALSE(w.PortOpened);
-    EXPECT_EQ(w.ListBox1->count(), 0);
+    EXPECT_EQ(w.ListBox1->lineCount(), 0);
     Close();
     EXPECT_TRUE(QDir(temp.path()).entryList({QStringLiteral("*.Log")}).isEmpty());
     EXPECT_TRUE(Settings().contains(QStringLiteral("LogName=\n")) || Settings().contains(QStringLiteral("LogName=\r\n")));
