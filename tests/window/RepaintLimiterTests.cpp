@@ -19,18 +19,29 @@ protected:
     void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
+// A shown window, painted once, with a limiter of `interval` installed and
+// one more repaint (the first under the limiter, let through) done.
+class RepaintLimiterTest : public ::testing::Test {
+protected:
+    int LimitAndRepaintOnce(std::chrono::milliseconds interval)
+    {
+        window.resize(50, 50);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return window.paints > 0; }, 5000));
+        new RepaintLimiter(&window, interval);
+        window.update();
+        QCoreApplication::processEvents();
+        return window.paints;
+    }
+
+    CountingWidget window;
+};
+
 } // namespace
 
-TEST(RepaintLimiter, ARepaintSoonAfterTheLastOneIsHeldBack)
+TEST_F(RepaintLimiterTest, ARepaintSoonAfterTheLastOneIsHeldBack)
 {
-    CountingWidget window;
-    window.resize(50, 50);
-    window.show();
-    QTRY_VERIFY_WITH_TIMEOUT(window.paints > 0, 5000);
-    new RepaintLimiter(&window, 1h);
-    window.update();
-    QCoreApplication::processEvents();
-    const int afterFirst = window.paints;
+    const int afterFirst = LimitAndRepaintOnce(1h);
     for (int i = 0; i < 5; ++i) {
         window.update();
         QCoreApplication::processEvents();
@@ -38,16 +49,9 @@ TEST(RepaintLimiter, ARepaintSoonAfterTheLastOneIsHeldBack)
     EXPECT_EQ(window.paints, afterFirst);
 }
 
-TEST(RepaintLimiter, AHeldBackRepaintComesAtTheNextSlot)
+TEST_F(RepaintLimiterTest, AHeldBackRepaintComesAtTheNextSlot)
 {
-    CountingWidget window;
-    window.resize(50, 50);
-    window.show();
-    QTRY_VERIFY_WITH_TIMEOUT(window.paints > 0, 5000);
-    new RepaintLimiter(&window, 20ms);
+    const int afterFirst = LimitAndRepaintOnce(20ms);
     window.update();
-    QCoreApplication::processEvents();
-    const int afterFirst = window.paints;
-    window.update();
-    QTRY_VERIFY_WITH_TIMEOUT(window.paints > afterFirst, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.paints > afterFirst; }, 5000));
 }
