@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ChildProcess.h"
 #include "HistoryLog.h"
 #include "LineRelay.h"
 #include "MonitorFolder.h"
 #include "SimSummary.h"
+#include "support/ChildProcess.h"
 
 #include <chrono>
 #include <functional>

@@ -1,40 +1,37 @@
 #pragma once
 
+#include "support/ChildProcess.h"
+
 #include <chrono>
 #include <optional>
+#include <sstream>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
-// The simulator started as its own process, its standard output and error
-// collected through pipes. Every wait has a generous limit as a safety net.
-class SimProcess {
+// The simulator as a child process. These tests all wait with the same
+// generous limit, so the waits here need no limit of their own.
+class SimProcess : public ChildProcess {
 public:
     static constexpr auto Patience = std::chrono::seconds(10);
 
-    explicit SimProcess(const std::vector<std::string>& arguments);
-    ~SimProcess();
-    SimProcess(const SimProcess&) = delete;
-    SimProcess& operator=(const SimProcess&) = delete;
+    explicit SimProcess(const std::vector<std::string>& arguments)
+        : ChildProcess(Launch{QUENMARK_UNIT_SIM, arguments, {}, {}})
+    {
+    }
 
-    // The first output line starting with `prefix`, once it has been printed.
-    std::optional<std::string> waitForLine(const std::string& prefix);
-    void signal(int number);
-    // The exit status, or nothing if it did not end in time.
-    std::optional<int> waitForExit();
+    std::optional<std::string> waitForLine(const std::string& prefix)
+    {
+        return ChildProcess::waitForLine(prefix, Patience);
+    }
+    std::optional<int> waitForExit() { return ChildProcess::waitForExit(Patience); }
 
-    const std::string& output() const { return output_; }
-    const std::string& errors() const { return errors_; }
-    std::vector<std::string> outputLines() const;
-
-private:
-    bool collect(int timeoutMs);
-    std::optional<std::string> findLine(const std::string& prefix) const;
-
-    pid_t pid_ = -1;
-    int outputFd_ = -1;
-    int errorFd_ = -1;
-    std::string output_;
-    std::string errors_;
-    std::optional<int> status_;
+    // Every output line, the last one even without its line end.
+    std::vector<std::string> outputLines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream stream(output());
+        for (std::string line; std::getline(stream, line);)
+            lines.push_back(line);
+        return lines;
+    }
 };
