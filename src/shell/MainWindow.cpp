@@ -27,8 +27,8 @@ TQV_Monitor_Form::TQV_Monitor_Form(const Environment& environment, QWidget* pare
     setObjectName(QStringLiteral("QV_Monitor_Form"));
     CreateSerialComponent();
     BuildLayout();
-    // Ten repaints a second at most, however fast reports arrive.
-    new RepaintLimiter(this, std::chrono::milliseconds(100));
+    // Five repaints a second at most, however fast reports arrive.
+    new RepaintLimiter(this, std::chrono::milliseconds(200));
     ConnectHandlers();
     FormCreate();
     AboutBox = new TAboutBox(this);

@@ -259,7 +259,7 @@ void TQV_Monitor_Form::BuildCommunicationPage()
     TabSheet2 = Named(new QWidget, "TabSheet2");
     PageControl1->addTab(TabSheet2, TabIcon(TabPicture::Communication), QStringLiteral("通信"));
     // New lines reach the screen at the pace of the window's repaints.
-    ListBox1 = Named(new TCommList(std::chrono::milliseconds(100), TabSheet2), "ListBox1");
+    ListBox1 = Named(new TCommList(std::chrono::milliseconds(200), TabSheet2), "ListBox1");
     auto* fill = new QHBoxLayout(TabSheet2);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(ListBox1);
