@@ -30,15 +30,16 @@ constexpr auto Stall = std::chrono::seconds(30);
 struct BenchOptions {
     long long reports = 20000;
     int lineSeconds = 30;
+    std::string program = QUENMARK_EXECUTABLE;
 };
 
 void usage()
 {
-    std::puts("Usage: quenmark-bench [--reports N] [--line-seconds S]\n"
+    std::puts("Usage: quenmark-bench [--reports N] [--line-seconds S] [--program PATH]\n"
               "Runs the real quenmark with every history option on against the power unit\n"
               "simulator: N reports as fast as the pseudo-terminal takes them (default\n"
               "20000), then S seconds at the 38,400 bit/s line rate of 132 reports a\n"
-              "second (default 30).");
+              "second (default 30). --program measures another build of quenmark.");
 }
 
 long long positiveNumber(const std::string& option, const char* text)
@@ -67,6 +68,8 @@ BenchOptions parseOptions(int argc, char** argv)
             options.reports = positiveNumber(option, argv[++i]);
         else if (option == "--line-seconds")
             options.lineSeconds = static_cast<int>(positiveNumber(option, argv[++i]));
+        else if (option == "--program")
+            options.program = argv[++i];
         else
             throw std::invalid_argument("unknown option: " + option);
     }
@@ -125,9 +128,9 @@ void stop(MonitorRun& run)
 }
 
 // As fast as the pseudo-terminal takes the reports; returns reports/s.
-double measureThroughput(long long reports)
+double measureThroughput(const std::string& program, long long reports)
 {
-    MonitorFolder folder(QUENMARK_EXECUTABLE);
+    MonitorFolder folder(program);
     MonitorRun run(folder);
     start(folder, run,
           {"--count", std::to_string(reports), "--interval-ms", "0", "--drain-ms", "3600000"});
@@ -157,9 +160,9 @@ double measureThroughput(long long reports)
 }
 
 // The line rate for `seconds`: CPU use of the program and losses.
-void measureLineRate(int seconds)
+void measureLineRate(const std::string& program, int seconds)
 {
-    MonitorFolder folder(QUENMARK_EXECUTABLE);
+    MonitorFolder folder(program);
     MonitorRun run(folder);
     // The simulator a little faster than the line; the relay paces it down.
     const LineRelay::Pace pace{ReportLength, std::chrono::nanoseconds(1'000'000'000 / LineRateReportsPerSecond)};
@@ -204,8 +207,8 @@ int main(int argc, char** argv)
 {
     try {
         const auto options = parseOptions(argc, argv);
-        const double perSecond = measureThroughput(options.reports);
-        measureLineRate(options.lineSeconds);
+        const double perSecond = measureThroughput(options.program, options.reports);
+        measureLineRate(options.program, options.lineSeconds);
         std::printf("e2e_reports_per_second=%lld\n", static_cast<long long>(perSecond));
         return 0;
     } catch (const std::exception& error) {

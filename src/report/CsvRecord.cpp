@@ -1,7 +1,8 @@
 #include "report/CsvRecord.h"
 
+#include "report/HexText.h"
+
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -51,8 +52,8 @@ std::string OneDecimal(Int128 count, char decimalSeparator)
 
 std::string Hex2(unsigned char byte)
 {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", byte);
+    std::string text;
+    AppendHex(text, byte, 2);
     return text;
 }
 

@@ -1,8 +1,9 @@
 #include "report/DumpFormat.h"
 
+#include "report/HexText.h"
+
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 namespace {
 
@@ -11,16 +12,17 @@ constexpr const char* DumpHeader = "ADRES +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +A +B +C
 
 std::string DumpRow(std::string_view rowBytes, std::size_t address)
 {
-    char text[24];
-    std::snprintf(text, sizeof text, "%04zX:", address);
-    std::string row = text;
+    std::string row;
+    row.reserve(5 + 3 * BytesPerRow);
+    AppendHex(row, address, 4);
+    row += ':';
     for (std::size_t column = 0; column < BytesPerRow; ++column) {
         if (column >= rowBytes.size()) {
             row += "   ";
             continue;
         }
-        std::snprintf(text, sizeof text, " %02X", static_cast<unsigned char>(rowBytes[column]));
-        row += text;
+        row += ' ';
+        AppendHex(row, static_cast<unsigned char>(rowBytes[column]), 2);
     }
     return row;
 }

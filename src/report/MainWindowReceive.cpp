@@ -23,6 +23,19 @@ constexpr unsigned RealTimeDump = 0;
 constexpr unsigned ReceivedDataDump = 3;
 constexpr int NoCode = 0;
 constexpr int RawByteCode = 2;
+
+// The time of the last report to the second; made once per second, not once
+// per report.
+QString ReceiveTimeText(const QDateTime& time)
+{
+    static QDateTime madeFor;
+    static QString text;
+    if (time != madeFor) {
+        madeFor = time;
+        text = time.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"));
+    }
+    return text;
+}
 } // namespace
 
 void TQV_Monitor_Form::Comm1CommReceive(TComm& Sender, std::uint16_t Size)
@@ -103,7 +116,7 @@ void TQV_Monitor_Form::DispatchFrame(const ReportFrame& report)
 
 void TQV_Monitor_Form::DecodeReport(const ReportFrame& report)
 {
-    RD_Date->setText(platform_.Now().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")));
+    RD_Date->setText(ReceiveTimeText(platform_.Now()));
     ++ReceivedCount;
     RecCount_->setText(QString::number(ReceivedCount));
     Label5->setText(QString());

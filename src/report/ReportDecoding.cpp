@@ -1,8 +1,8 @@
 #include "report/ReportDecoding.h"
 
 #include "report/HexPair.h"
+#include "report/HexText.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -35,8 +35,8 @@ std::uint8_t StatusByte(std::string_view report, std::size_t lowNibblePosition)
 
 std::string Hex2(std::uint8_t value)
 {
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value);
+    std::string text;
+    AppendHex(text, value, 2);
     return text;
 }
 

@@ -120,6 +120,7 @@ void TCommWatch::run()
         // A change that came while a handler ran has no wake-up left to
         // wait for: look at the port without blocking.
         TWatchWakeup wakeup = waitForWakeup(maskChangePending() ? 0 : -1);
+        waitForOwner();
         if (!watching_)
             break;
         const std::uint64_t state = maskState_;
@@ -248,10 +249,8 @@ void TCommWatch::handOver(std::function<void(TComm&)> notification)
         if (!watch || !watch->watching())
             return;
         watch->runOnOwner(notification);
-        watch->handled_ = ticket;
-        watch->wake();
+        watch->finishHandling(ticket);
     });
-    waitUntilHandled(ticket);
 }
 
 void TCommWatch::runOnOwner(const std::function<void(TComm&)>& notification)
@@ -266,12 +265,26 @@ void TCommWatch::runOnOwner(const std::function<void(TComm&)>& notification)
     }
 }
 
-void TCommWatch::waitUntilHandled(std::uint64_t ticket)
+void TCommWatch::finishHandling(std::uint64_t ticket)
+{
+    // Owner's thread. Both sides store before they read the other's flag
+    // (sequentially consistent), so either the watch sees the ticket or this
+    // side sees that it is awaited: no wake-up is lost.
+    handled_ = ticket;
+    if (ownerAwaited_.exchange(false))
+        wake();
+}
+
+void TCommWatch::waitForOwner()
 {
     // Only the wake-up descriptor: the port is not looked at until the owner
-    // has run the notification, and stop() can always end this wait.
-    while (watching_ && handled_ < ticket)
+    // has run the last notification, and stop() can always end this wait.
+    if (handled_ >= posted_)
+        return;
+    ownerAwaited_ = true;
+    while (watching_ && handled_ < posted_)
         waitForWakeFd();
+    ownerAwaited_ = false;
 }
 
 void TCommWatch::waitForWakeFd()

@@ -2,9 +2,11 @@
 // The watch thread of one opening of the port. It blocks (never spins) on the
 // port and on a wake-up descriptor of its own, turns each wake-up into at most
 // one notification and hands it to the owner's thread through the event loop.
-// It then waits until the owner has run that notification before it looks at
-// the port again, so the handler finds the bytes it was told of still
-// waiting.
+// It goes back to waiting at once, but it does not look at the port again
+// until the owner has run that notification, so the handler finds the bytes
+// it was told of still waiting. The owner signals the end of its handling
+// only when the watch woke meanwhile and asked for it: at line rate each
+// report then costs one wake-up of each thread, not three.
 //
 // A receive notification means new bytes, as EV_RXCHAR does: bytes left
 // unread are counted again by the next notification, which comes with the
@@ -80,7 +82,8 @@ private:
     void notifyLost();
     void handOver(std::function<void(TComm&)> notification);
     void runOnOwner(const std::function<void(TComm&)>& notification);
-    void waitUntilHandled(std::uint64_t ticket);
+    void finishHandling(std::uint64_t ticket);
+    void waitForOwner();
     void waitForWakeFd();
     void drainWakeFd();
     void wake();
@@ -98,6 +101,7 @@ private:
     std::atomic<std::uint64_t> maskState_;
     std::uint64_t seenMaskChanges_ = 0; // watch thread only
     std::atomic<std::uint64_t> handled_{0};
+    std::atomic<bool> ownerAwaited_{false}; // the watch waits for handled_ to catch up
     std::atomic<std::uint64_t> taken_{0};
     std::int64_t seenWaiting_ = 0; // watch thread only
     std::uint64_t seenTaken_ = 0;  // watch thread only

@@ -1,33 +1,57 @@
 #include "shell/LogRecord.h"
 
 #include "shell/AnsiText.h"
-
-#include <cstdio>
+#include "report/HexText.h"
 
 namespace {
 
-std::string HexField(int value, int width)
+// A number wider than its field keeps its leading digits.
+void AppendHexField(std::string& out, int value, int width)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", width, static_cast<unsigned>(value));
-    return std::string(text).substr(0, static_cast<std::size_t>(width));
+    const std::size_t start = out.size();
+    AppendHex(out, static_cast<unsigned>(value), width);
+    out.resize(start + static_cast<std::size_t>(width));
+}
+
+void AppendRecordStamp(std::string& out, const LocalTime& t)
+{
+    AppendDecimal(out, t.month, 2);
+    out += '/';
+    AppendDecimal(out, t.day, 2);
+    out += '/';
+    AppendDecimal(out, t.year, 4);
+    out += '/';
+    AppendDecimal(out, t.hour, 2);
+    out += ':';
+    AppendDecimal(out, t.minute, 2);
+    out += ':';
+    AppendDecimal(out, t.second, 2);
 }
 
 }  // namespace
 
 std::string FormatRecordStamp(const LocalTime& t)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d/%02d:%02d:%02d", t.month, t.day, t.year, t.hour, t.minute,
-                  t.second);
-    return text;
+    std::string stamp;
+    AppendRecordStamp(stamp, t);
+    return stamp;
 }
 
 std::string BuildLogRecordLine(int recordType, int code, int continuationCount, const LocalTime& t,
                                std::string_view text)
 {
-    return HexField(recordType, 4) + "," + HexField(code, 2) + "," + HexField(continuationCount, 3) + ","
-           + FormatRecordStamp(t) + "," + AnsiCut(text, RecordTextLimit);
+    std::string line;
+    line.reserve(32 + RecordTextLimit);
+    AppendHexField(line, recordType, 4);
+    line += ',';
+    AppendHexField(line, code, 2);
+    line += ',';
+    AppendHexField(line, continuationCount, 3);
+    line += ',';
+    AppendRecordStamp(line, t);
+    line += ',';
+    line += AnsiCut(text, RecordTextLimit);
+    return line;
 }
 
 std::string HistoryBaseName(std::string_view logFileName)
