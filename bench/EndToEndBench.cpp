@@ -1,6 +1,7 @@
 // End-to-end benchmark: the real program with every history option on, fed
 // by the power unit simulator, measured from the outside. Prints name=value
 // lines; the last one is e2e_reports_per_second=N.
+#include "BareReader.h"
 #include "HistoryFollower.h"
 #include "LineRelay.h"
 #include "MonitorFolder.h"
@@ -169,14 +170,18 @@ void measureLineRate(const std::string& program, int seconds)
     start(folder, run, {"--interval-ms", "7"}, pace);
     const ProcessStats stats(run.monitor().pid());
     HistoryFollower follower(folder.historyFile());
+    BareReader reference(ReportLength, pace.period, folder.path() / "bare-reader.log");
     const auto begin = Clock::now();
     const double cpuBegin = stats.cpuSeconds();
+    const double referenceBegin = reference.cpuSeconds();
     while (Clock::now() - begin < std::chrono::seconds(seconds)) {
         follower.poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     const double cpu = stats.cpuSeconds() - cpuBegin;
+    const double referenceCpu = reference.cpuSeconds() - referenceBegin;
     const Seconds wall = Clock::now() - begin;
+    reference.stop();
     run.relay().stop();
     const auto passed = static_cast<long long>(run.relay().bytesPassed() / ReportLength);
     followUntil(follower, [&] { return follower.csvRecords() >= passed; });
@@ -185,6 +190,7 @@ void measureLineRate(const std::string& program, int seconds)
     follower.poll();
 
     const double percent = cpu / wall.count() * 100.0;
+    const double referencePercent = referenceCpu / wall.count() * 100.0;
     print("line_rate_seconds", wall.count(), 1);
     print("line_rate_reports_sent", passed);
     print("line_rate_reports_per_second", static_cast<double>(passed) / wall.count(), 1);
@@ -195,10 +201,14 @@ void measureLineRate(const std::string& program, int seconds)
     print("line_rate_history_rotations", follower.rotations());
     print("line_rate_peak_memory_kib", peak);
     print("line_rate_cpu_percent_of_one_core", percent, 2);
+    print("line_rate_bare_reader_reports", reference.reportsRead());
+    print("line_rate_bare_reader_cpu_percent_of_one_core", referencePercent, 2);
     if (percent < 5.0)
         std::printf("line_rate_cpu_target=met (under 5 %% of one core)\n");
     else
-        std::printf("line_rate_cpu_target=MISSED: %.2f %% of one core, the target is under 5 %%\n", percent);
+        std::printf("line_rate_cpu_target=MISSED: %.2f %% of one core, the target is under 5 %%; a bare reader of "
+                    "the same line used %.2f %% in the same window\n",
+                    percent, referencePercent);
 }
 
 } // namespace
