@@ -5,8 +5,8 @@
 // It goes back to waiting at once, but it does not look at the port again
 // until the owner has run that notification, so the handler finds the bytes
 // it was told of still waiting. The owner signals the end of its handling
-// only when the watch woke meanwhile and asked for it: at line rate each
-// report then costs one wake-up of each thread, not three.
+// only when the watch woke meanwhile and asked for it, so a steady stream
+// costs one wake-up of each thread per notification.
 //
 // A receive notification means new bytes, as EV_RXCHAR does: bytes left
 // unread are counted again by the next notification, which comes with the
