@@ -2,40 +2,53 @@
 // Fixed-width number fields of history records, written without printf: every
 // report makes several of them, and the formatted output machinery cost more
 // than the rest of the record.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+namespace hex_text_detail {
+
+// Appends the digits that end at `end`, led by zeros up to `width` (zeros go
+// into the buffer while it has room, so a field is one append).
+inline void AppendPadded(std::string& out, char* buffer, char* first, char* end, std::ptrdiff_t width)
+{
+    std::ptrdiff_t padding = width - (end - first);
+    for (; padding > 0 && first > buffer; --padding)
+        *--first = '0';
+    if (padding > 0)
+        out.append(static_cast<std::size_t>(padding), '0');
+    out.append(first, end);
+}
+
+} // namespace hex_text_detail
 
 // Upper-case hexadecimal, zero-padded to at least `width` digits ("%0*X").
 inline void AppendHex(std::string& out, std::uint64_t value, int width)
 {
-    char digits[16];
-    int count = 0;
+    char buffer[24];
+    char* const end = buffer + sizeof buffer;
+    char* first = end;
     do {
-        digits[count++] = "0123456789ABCDEF"[value & 0xF];
+        *--first = "0123456789ABCDEF"[value & 0xF];
         value >>= 4;
     } while (value != 0);
-    for (int pad = count; pad < width; ++pad)
-        out += '0';
-    while (count > 0)
-        out += digits[--count];
+    hex_text_detail::AppendPadded(out, buffer, first, end, width);
 }
 
 // Decimal, zero-padded to at least `width` characters, sign included ("%0*d").
 inline void AppendDecimal(std::string& out, int value, int width)
 {
     std::uint64_t magnitude = value < 0 ? -static_cast<std::int64_t>(value) : value;
+    char buffer[24];
+    char* const end = buffer + sizeof buffer;
+    char* first = end;
+    do {
+        *--first = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
     if (value < 0) {
         out += '-';
         --width;
     }
-    char digits[12];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    for (int pad = count; pad < width; ++pad)
-        out += '0';
-    while (count > 0)
-        out += digits[--count];
+    hex_text_detail::AppendPadded(out, buffer, first, end, width);
 }

@@ -57,8 +57,10 @@ int HistoryFile::AppendLogFile(std::string_view line, const std::vector<std::str
                                bool keepLogOpen)
 {
     pending_.push_back(RecordBytes(line, continuationLines, continuationCount));
-    lastBaseName_ = baseName;
-    lastPath_ = HistoryFileName(baseName);
+    if (lastPath_.empty() || baseName != lastBaseName_) {
+        lastBaseName_ = baseName;
+        lastPath_ = HistoryFileName(baseName);
+    }
     if (holdDepth_ > 0) {
         heldSizeCheck_ = sizeCheckEnabled;
         heldKeepOpen_ = keepLogOpen;

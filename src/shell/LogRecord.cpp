@@ -50,7 +50,7 @@ std::string BuildLogRecordLine(int recordType, int code, int continuationCount, 
     line += ',';
     AppendRecordStamp(line, t);
     line += ',';
-    line += AnsiCut(text, RecordTextLimit);
+    line += text.substr(0, AnsiCutLength(text, RecordTextLimit));
     return line;
 }
 

@@ -184,6 +184,11 @@ public:
     // Writes the records held back while a notification was handled.
     void ReleaseHistory();
     void ShowHistoryError(int error);
+    // LogFileName without its extension, worked out again only when the
+    // name changes: every record needs it.
+    const std::string& HistoryBase();
+    QString HistoryBaseOf;
+    std::string HistoryBaseText;
 
     // --- port control (serial/) ------------------------------------------
     static QString ComPortName(int Number);

@@ -59,8 +59,16 @@ void TQV_Monitor_Form::WriteSysLog(int Code, const std::string& Text)
 
 void TQV_Monitor_Form::WriteLog(int RecordType, int Code, const std::string& Text)
 {
-    const std::string baseName = HistoryBaseName(LogFileName.toStdString());
-    BuildLogRecord(RecordType, Code, 0, Text, {}, baseName);
+    BuildLogRecord(RecordType, Code, 0, Text, {}, HistoryBase());
+}
+
+const std::string& TQV_Monitor_Form::HistoryBase()
+{
+    if (LogFileName != HistoryBaseOf) {
+        HistoryBaseOf = LogFileName;
+        HistoryBaseText = HistoryBaseName(LogFileName.toStdString());
+    }
+    return HistoryBaseText;
 }
 
 void TQV_Monitor_Form::BuildLogRecord(int RecordType, int Code, int ContinuationCount, const std::string& Text,

@@ -8,9 +8,11 @@ TStatusBar::TStatusBar(const std::vector<int>& panelWidths, QWidget* parent)
     setSizeGripEnabled(false);
     for (int width : panelWidths) {
         auto* panel = new QLabel(this);
-        panel->setFixedWidth(width);
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
+        // Fixed in both directions: a new text then repaints its own panel
+        // only, instead of laying out and repainting the whole bar.
+        panel->setFixedSize(width, panel->sizeHint().height());
         addWidget(panel);
         panels_.push_back(panel);
     }

@@ -30,6 +30,7 @@ TEST(HexText, HexIsUpperCaseZeroPaddedAndNeverCut)
         {0x12345, 4, "12345"},
         {0xFFFFFFFF, 4, "FFFFFFFF"},
         {7, 0, "7"},
+        {0xAB, 30, "0000000000000000000000000000AB"},
         {0x0BCDEF0123456789, 1, "BCDEF0123456789"},
     };
     for (const auto& c : cases) {
@@ -58,6 +59,7 @@ TEST(HexText, DecimalIsZeroPaddedWithTheSignInsideTheWidth)
         {-123, 2, "-123"},
         {INT_MIN, 2, "-2147483648"},
         {INT_MAX, 1, "2147483647"},
+        {-42, 30, "-00000000000000000000000000042"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
