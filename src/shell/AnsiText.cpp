@@ -7,6 +7,9 @@ bool IsAnsiLeadByte(unsigned char c)
 
 std::size_t AnsiCutLength(std::string_view text, std::size_t maxBytes)
 {
+    // A text that fits is kept whole: a lead byte at its end stands alone.
+    if (text.size() <= maxBytes)
+        return text.size();
     std::size_t length = 0;
     while (length < text.size()) {
         const bool pair = IsAnsiLeadByte(static_cast<unsigned char>(text[length])) && length + 1 < text.size();

@@ -3,6 +3,8 @@
 #include "shell/AnsiText.h"
 #include "report/HexText.h"
 
+#include <optional>
+
 namespace {
 
 // A number wider than its field keeps its leading digits.
@@ -28,13 +30,25 @@ void AppendRecordStamp(std::string& out, const LocalTime& t)
     AppendDecimal(out, t.second, 2);
 }
 
+// A report makes many records within one second: their common stamp is made
+// once.
+const std::string& RecordStamp(const LocalTime& t)
+{
+    thread_local std::optional<LocalTime> stamped;
+    thread_local std::string stamp;
+    if (stamped != t) {
+        stamped = t;
+        stamp.clear();
+        AppendRecordStamp(stamp, t);
+    }
+    return stamp;
+}
+
 }  // namespace
 
 std::string FormatRecordStamp(const LocalTime& t)
 {
-    std::string stamp;
-    AppendRecordStamp(stamp, t);
-    return stamp;
+    return RecordStamp(t);
 }
 
 std::string BuildLogRecordLine(int recordType, int code, int continuationCount, const LocalTime& t,
@@ -48,7 +62,7 @@ std::string BuildLogRecordLine(int recordType, int code, int continuationCount, 
     line += ',';
     AppendHexField(line, continuationCount, 3);
     line += ',';
-    AppendRecordStamp(line, t);
+    line += RecordStamp(t);
     line += ',';
     line += text.substr(0, AnsiCutLength(text, RecordTextLimit));
     return line;

@@ -8,6 +8,7 @@ enum RecordType : int { lrReceived = 0, lrOperator = 1, lrSystem = 2, lrRemark =
 
 struct LocalTime {
     int year, month, day, hour, minute, second;
+    bool operator==(const LocalTime&) const = default;
 };
 
 constexpr std::size_t LogFileSizeLimit = 1000000;

@@ -21,7 +21,7 @@ LocalTime ToLocalTime(const QDateTime& time)
 
 // "[yyyy mmm/dd hh:mm:ss] " with the locale's abbreviated month name; the
 // same second gives the same stamp, so it is made once per second.
-QString ListStamp(const QDateTime& time)
+const QString& ListStamp(const QDateTime& time)
 {
     static QDate stampedDate;
     static QTime stampedTime;
@@ -83,9 +83,18 @@ void TQV_Monitor_Form::BuildLogRecord(int RecordType, int Code, int Continuation
 
 void TQV_Monitor_Form::AddListLine(const std::string& Text, int RecordType)
 {
-    const QString text = FromAnsi(Text);
-    const QString line = RecordType == lrTextOnly ? text : ListStamp(platform_.Now()) + ListPrefix(RecordType) + text;
     TrimList(ListBox1->lineCount());
+    if (RecordType == lrTextOnly) {
+        ListBox1->appendLine(FromAnsi(Text));
+        return;
+    }
+    const QString& stamp = ListStamp(platform_.Now());
+    const QString prefix = ListPrefix(RecordType);
+    QString line;
+    line.reserve(stamp.size() + prefix.size() + static_cast<qsizetype>(Text.size()));
+    line += stamp;
+    line += prefix;
+    line += FromAnsi(Text);
     ListBox1->appendLine(line);
 }
 

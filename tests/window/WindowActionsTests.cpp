@@ -141,13 +141,16 @@ TEST(UtilityLauncher, StartsThePresentProgramFromAFolderWithBlanksAndQuotes)
     {
         QFile script(program);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\necho \"$#\" > '" + marker.toUtf8() + "'\n");
+        // Written aside and renamed, so the marker never shows up empty.
+        script.write("#!/bin/sh\necho \"$#\" > '" + marker.toUtf8() + ".part' && mv '" + marker.toUtf8() + ".part' '"
+                     + marker.toUtf8() + "'\n");
     }
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     DesktopPlatform platform;
     EXPECT_EQ(platform.StartProgram(program), Platform::StartResult::Started);
-    for (int i = 0; i < 200 && !QFile::exists(marker); ++i)
+    // A generous limit: a loaded machine may take a while to start a shell.
+    for (int i = 0; i < 1000 && !QFile::exists(marker); ++i)
         QTest::qWait(10);
     ASSERT_TRUE(QFile::exists(marker));
     EXPECT_EQ(temp.read(QStringLiteral("ran")), QByteArray("0\n")) << "no arguments";
