@@ -21,7 +21,3 @@ std::size_t AnsiCutLength(std::string_view text, std::size_t maxBytes)
     return length;
 }
 
-std::string AnsiCut(std::string_view text, std::size_t maxBytes)
-{
-    return std::string(text.substr(0, AnsiCutLength(text, maxBytes)));
-}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 // Code page 932 texts, counted in bytes.
@@ -13,4 +12,3 @@ bool IsAnsiLeadByte(unsigned char c);
 // no trail byte, counts as a character of its own.
 std::size_t AnsiCutLength(std::string_view text, std::size_t maxBytes);
 
-std::string AnsiCut(std::string_view text, std::size_t maxBytes);

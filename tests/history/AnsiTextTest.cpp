@@ -46,7 +46,6 @@ TEST(AnsiText, ACutNeverEndsInHalfADoubleByteCharacter)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AnsiCutLength(c.text, c.maxBytes), c.length);
-        EXPECT_EQ(AnsiCut(c.text, c.maxBytes), c.text.substr(0, c.length));
     }
 }
 
