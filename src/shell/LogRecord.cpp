@@ -46,11 +46,6 @@ const std::string& RecordStamp(const LocalTime& t)
 
 }  // namespace
 
-std::string FormatRecordStamp(const LocalTime& t)
-{
-    return RecordStamp(t);
-}
-
 std::string BuildLogRecordLine(int recordType, int code, int continuationCount, const LocalTime& t,
                                std::string_view text)
 {

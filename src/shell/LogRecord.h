@@ -15,11 +15,9 @@ constexpr std::size_t LogFileSizeLimit = 1000000;
 constexpr int ListLineLimit = 300;
 constexpr std::size_t RecordTextLimit = 100;
 
-// "mm/dd/yyyy/hh:nn:ss"
-std::string FormatRecordStamp(const LocalTime& t);
-
 // One history record line without its CR LF:
-// type (4 hex digits), code (2), continuation count (3), stamp, text.
+// type (4 hex digits), code (2), continuation count (3), stamp
+// ("mm/dd/yyyy/hh:nn:ss"), text.
 // A number wider than its field keeps its leading digits; a negative one is
 // written as 8 hex digits first. The text is cut to 100 bytes without
 // splitting a double-byte character.

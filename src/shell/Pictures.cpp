@@ -15,15 +15,21 @@ QPixmap Blank(int size)
     return pixmap;
 }
 
+// A thick arrow along y pointing right, its tip at tipX.
+void DrawRightArrow(QPainter& p, const QColor& color, int fromX, int tipX, int y)
+{
+    p.setPen(QPen(color, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(fromX, y, tipX, y);
+    p.drawLine(tipX - 5, y - 5, tipX, y);
+    p.drawLine(tipX - 5, y + 5, tipX, y);
+}
+
 void DrawExit(QPainter& p)
 {
     p.setPen(QPen(QColor(90, 60, 30), 2));
     p.setBrush(QColor(200, 150, 90));
     p.drawRect(6, 3, 16, 26);
-    p.setPen(QPen(Qt::darkRed, 3, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(16, 16, 29, 16);
-    p.drawLine(24, 11, 29, 16);
-    p.drawLine(24, 21, 29, 16);
+    DrawRightArrow(p, Qt::darkRed, 16, 29, 16);
 }
 
 void DrawReset(QPainter& p)
@@ -77,10 +83,7 @@ void DrawSendConsole(QPainter& p)
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(QColor(40, 40, 40));
     p.drawRect(2, 6, 28, 20);
-    p.setPen(QPen(Qt::green, 3, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(7, 16, 24, 16);
-    p.drawLine(19, 11, 24, 16);
-    p.drawLine(19, 21, 24, 16);
+    DrawRightArrow(p, Qt::green, 7, 24, 16);
 }
 
 void DrawMonitor(QPainter& p, int size)

@@ -16,9 +16,12 @@ TEST(LogRecord, TheStartUpRecordReadsAsTheExample)
 
 TEST(LogRecord, TheStampIsMonthDayYearThenTime)
 {
-    EXPECT_EQ(FormatRecordStamp({2024, 1, 2, 3, 4, 5}), "01/02/2024/03:04:05");
-    EXPECT_EQ(FormatRecordStamp({1999, 12, 31, 23, 59, 59}), "12/31/1999/23:59:59");
-    EXPECT_EQ(FormatRecordStamp(July17).size(), 19u);
+    // One after the other: a stamp made for one second is not reused for the next.
+    const auto stampOf = [](const LocalTime& t) { return BuildLogRecordLine(lrSystem, 0, 0, t, "").substr(12, 19); };
+    EXPECT_EQ(stampOf({2024, 1, 2, 3, 4, 5}), "01/02/2024/03:04:05");
+    EXPECT_EQ(stampOf({1999, 12, 31, 23, 59, 59}), "12/31/1999/23:59:59");
+    EXPECT_EQ(stampOf({1999, 12, 31, 23, 59, 58}), "12/31/1999/23:59:58");
+    EXPECT_EQ(BuildLogRecordLine(lrSystem, 0, 0, July17, "").size(), 32u);
 }
 
 TEST(LogRecord, TheTextIsCutToOneHundredBytes)
