@@ -5,7 +5,7 @@
 #include "instruments/PerformanceCounter.h"
 #include "shell/MainWindow.h"
 #include "shell/Platform.h"
-#include "shell/Settings.h"
+#include "settings/Settings.h"
 
 int main(int argc, char** argv)
 {

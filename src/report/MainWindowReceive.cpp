@@ -9,10 +9,10 @@
 #include "report/ReportDecoding.h"
 #include "serial/Comm.h"
 #include "shell/FixedLabel.h"
-#include "shell/LogRecord.h"
+#include "history/LogRecord.h"
 #include "shell/Platform.h"
 #include "shell/StatusBar.h"
-#include "shell/TextCodec.h"
+#include "history/TextCodec.h"
 
 #include <QCheckBox>
 #include <QLabel>

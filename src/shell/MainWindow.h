@@ -15,7 +15,7 @@
 #include "report/FrameAssembler.h"
 #include "report/ReportFrame.h"
 #include "serial/PortDevices.h"
-#include "shell/HistoryFile.h"
+#include "history/HistoryFile.h"
 
 #include <QString>
 #include <QWidget>

@@ -6,9 +6,9 @@
 #include "instruments/SendConsole.h"
 #include "shell/AboutBox.h"
 #include "shell/FixedLabel.h"
-#include "shell/LogRecord.h"
+#include "history/LogRecord.h"
 #include "shell/Platform.h"
-#include "shell/TextCodec.h"
+#include "history/TextCodec.h"
 
 #include <QAction>
 #include <QCheckBox>

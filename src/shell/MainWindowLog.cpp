@@ -2,10 +2,10 @@
 // and then a record line of the history file.
 #include "shell/MainWindow.h"
 
-#include "shell/LogRecord.h"
+#include "history/LogRecord.h"
 #include "shell/Platform.h"
 #include "shell/StatusBar.h"
-#include "shell/TextCodec.h"
+#include "history/TextCodec.h"
 
 #include "shell/CommList.h"
 #include <QLocale>

@@ -4,10 +4,10 @@
 
 #include "serial/Comm.h"
 #include "serial/CommPortNoBox.h"
-#include "shell/IniFile.h"
+#include "settings/IniFile.h"
 #include "shell/Platform.h"
 #include "shell/RadioGroup.h"
-#include "shell/Settings.h"
+#include "settings/Settings.h"
 #include "shell/StatusBar.h"
 
 #include <QCheckBox>

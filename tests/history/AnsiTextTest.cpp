@@ -1,4 +1,4 @@
-#include "shell/AnsiText.h"
+#include "history/AnsiText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "shell/HistoryFile.h"
-#include "shell/LogRecord.h"
+#include "history/HistoryFile.h"
+#include "history/LogRecord.h"
 
 #include "support/TemporaryFolder.h"
 

@@ -1,4 +1,4 @@
-#include "shell/LogRecord.h"
+#include "history/LogRecord.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/Settings.h"
+#include "settings/Settings.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "window/WindowFixture.h"
 
 #include "shell/Platform.h"
-#include "shell/TextCodec.h"
+#include "history/TextCodec.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "window/WindowFixture.h"
 
-#include "shell/TextCodec.h"
+#include "history/TextCodec.h"
 
 #include "shell/CommList.h"
 

@@ -1,6 +1,6 @@
-#include "shell/IniFile.h"
+#include "settings/IniFile.h"
 
-#include "shell/AtomicFile.h"
+#include "settings/AtomicFile.h"
 
 #include <algorithm>
 #include <fstream>

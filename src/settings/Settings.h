@@ -3,7 +3,7 @@
 // are written back at exit. No window: the main window applies the values.
 #include "report/CsvRecord.h"
 #include "serial/PortDevices.h"
-#include "shell/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <cstdint>
 #include <optional>

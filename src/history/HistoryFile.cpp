@@ -1,6 +1,6 @@
-#include "shell/HistoryFile.h"
+#include "history/HistoryFile.h"
 
-#include "shell/LogRecord.h"
+#include "history/LogRecord.h"
 
 #include <algorithm>
 #include <cerrno>

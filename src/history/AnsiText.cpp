@@ -1,4 +1,4 @@
-#include "shell/AnsiText.h"
+#include "history/AnsiText.h"
 
 bool IsAnsiLeadByte(unsigned char c)
 {

@@ -1,6 +1,6 @@
-#include "shell/LogRecord.h"
+#include "history/LogRecord.h"
 
-#include "shell/AnsiText.h"
+#include "history/AnsiText.h"
 #include "report/HexText.h"
 
 #include <optional>

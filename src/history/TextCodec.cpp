@@ -1,4 +1,4 @@
-#include "shell/TextCodec.h"
+#include "history/TextCodec.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
