@@ -13,6 +13,7 @@ constexpr std::string_view LogFileSection = "LogFile";
 constexpr std::string_view DebugSection = "Debug";
 constexpr std::string_view DevicesSection = "Devices";
 constexpr std::string_view CsvSection = "CSV";
+constexpr std::string_view AlarmSection = "Alarm";
 
 constexpr int DecimalPlaces = 4;
 
@@ -176,6 +177,8 @@ Settings ReadSettings(const IniFile& file, const std::string& settingsFolder)
     s.Report = ReadBool(file, SystemSection, "Report", s.Report);
     s.NOTE_FUNCTION = ReadBool(file, SystemSection, "NOTE_FUNCTION", s.NOTE_FUNCTION);
     s.DEBUG_FUNCTION = ReadBool(file, DebugSection, "DEBUG_FUNCTION", s.DEBUG_FUNCTION);
+    s.AutoReopen = ReadBool(file, PortSection, "AutoReopen", s.AutoReopen);
+    s.SilenceSeconds = ReadInt(file, AlarmSection, "SilenceSeconds", s.SilenceSeconds);
     s.Devices = ReadDevices(file, settingsFolder);
     s.Csv = ReadCsvScales(file);
     return s;

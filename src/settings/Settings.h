@@ -18,6 +18,12 @@ struct Settings {  // every key, with its default
     bool RDD = true, VIEW = true, RDM = true, diffentDataOnly = true, FileSizeCheck = true, CsvData = true;
     bool Auto_Start = false, No_Close = false, Data_Log = true;
     bool PORT_SELECT = false, Report = false, NOTE_FUNCTION = false, DEBUG_FUNCTION = false;
+    // [Port] AutoReopen: a lost port, or one that could not be opened, is
+    // opened again as soon as its device is back.
+    bool AutoReopen = true;
+    // [Alarm] SilenceSeconds: seconds without a complete report, while the
+    // port is open, before the unit is called silent; 0 or less: never.
+    int SilenceSeconds = 5;
     // Section [Devices]: COM<n>=path, a relative path taken relative to the
     // settings file's folder. Keys that are not COM and a number from 1 to 255
     // are ignored; when a number occurs twice, the first entry counts.
