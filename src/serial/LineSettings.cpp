@@ -12,6 +12,20 @@ namespace {
 // Indexed by TCommByteSize from cbs5; there is no 4-bit size (and CS5 is 0).
 constexpr std::array<tcflag_t, 4> CharacterSizes{CS5, CS6, CS7, CS8};
 
+struct StandardSpeed {
+    std::uint32_t bitsPerSecond;
+    speed_t constant;
+};
+
+constexpr StandardSpeed StandardSpeeds[] = {
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+    {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+    {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+    {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+    {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
+};
+
 std::uint16_t checkedLimit(std::int64_t value, const char* name)
 {
     if (value < 0 || value > 65535)
@@ -37,6 +51,22 @@ void makeRaw(termios& settings)
     // A read (and poll) is satisfied by one byte, at once.
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
+}
+
+std::optional<speed_t> standardSpeed(std::uint32_t bitsPerSecond)
+{
+    for (const auto& standard : StandardSpeeds)
+        if (standard.bitsPerSecond == bitsPerSecond)
+            return standard.constant;
+    return std::nullopt;
+}
+
+void applyStandardSpeed(termios& settings, speed_t constant)
+{
+    ::cfsetospeed(&settings, constant);
+    ::cfsetispeed(&settings, constant);
+    // A separate input speed left by an earlier setting would win over ours.
+    settings.c_cflag &= ~CIBAUD;
 }
 
 void applyByteSize(termios& settings, TCommByteSize byteSize)

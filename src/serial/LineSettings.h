@@ -1,8 +1,11 @@
 #pragma once
 // How the component's line settings reach a Linux terminal device.
 //
-//   speed            BaudRateUserDefined, 1..65535, set through the kernel's
-//                    arbitrary-speed interface (LineSpeed.h); 0 is not applied
+//   speed            BaudRateUserDefined, 1..65535; a speed with a standard
+//                    constant (B1200, B38400, ...) is set as that constant, so
+//                    that stty and other tools read it back; any other through
+//                    the kernel's arbitrary-speed interface (LineSpeed.h); 0 is
+//                    not applied
 //   data bits        CSIZE CS5..CS8; 4 data bits do not exist on Linux: stored,
 //                    the device keeps its data bits
 //   parity           PARENB, PARODD; mark and space add CMSPAR
@@ -21,6 +24,7 @@
 #include "serial/CommTypes.h"
 
 #include <cstdint>
+#include <optional>
 #include <termios.h>
 
 namespace LineSettings {
@@ -30,6 +34,11 @@ inline constexpr cc_t XoffChar = 0x13;
 
 // Byte-transparent, no line discipline tricks, reads of at least one byte.
 void makeRaw(termios& settings);
+
+// The standard constant of a speed in bit/s, or nothing when it has none.
+std::optional<speed_t> standardSpeed(std::uint32_t bitsPerSecond);
+// Both directions at `constant`, the input speed following the output speed.
+void applyStandardSpeed(termios& settings, speed_t constant);
 
 void applyByteSize(termios& settings, TCommByteSize byteSize);
 void applyParity(termios& settings, TCommParityBits parity);

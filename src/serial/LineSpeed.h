@@ -1,7 +1,8 @@
 #pragma once
 // The line speed through the kernel's arbitrary-speed interface (termios2 with
-// BOTHER), so that any speed 1..65535 can be asked for, not only the standard
-// ones. Kept apart because the kernel's termios headers clash with <termios.h>.
+// BOTHER), for the speeds that have no standard constant; it reads back any
+// speed, however it was set. Kept apart because the kernel's termios headers
+// clash with <termios.h>.
 #include <cstdint>
 #include <optional>
 

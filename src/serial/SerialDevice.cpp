@@ -120,7 +120,12 @@ void SerialDevice::changeSettings(const std::function<void(termios&)>& change)
 
 void SerialDevice::setSpeed(std::uint32_t speed)
 {
-    LineSpeed::set(fd_, speed);
+    // Tools such as stty only read the standard constants: the arbitrary-speed
+    // interface is kept for the speeds that have none.
+    if (const auto constant = LineSettings::standardSpeed(speed))
+        changeSettings([constant](termios& settings) { LineSettings::applyStandardSpeed(settings, *constant); });
+    else
+        LineSpeed::set(fd_, speed);
 }
 
 void SerialDevice::raiseLines(int lines)

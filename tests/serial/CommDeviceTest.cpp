@@ -99,6 +99,34 @@ TEST_F(CommDevice, theLineRunsAtTheUserDefinedSpeedWhateverBaudRateSays)
     EXPECT_TRUE(comm.IsOpen());
 }
 
+TEST_F(CommDevice, aStandardSpeedReadsBackThroughTheStandardInterface)
+{
+    // What the standard interface reads for a speed set through the
+    // arbitrary-speed one (the kernel's BOTHER); stty shows it as 0 baud.
+    constexpr speed_t Arbitrary = CBAUDEX;
+
+    comm.setBaudRateUserDefined(38400);
+    comm.Open();
+    const termios opened = line.slaveSettings();
+    EXPECT_EQ(::cfgetospeed(&opened), speed_t(B38400));
+
+    // From standard to arbitrary and back again, each in its own interface.
+    const struct {
+        std::uint16_t speed;
+        speed_t constant;
+    } cases[] = {{31250, Arbitrary}, {9600, B9600}, {1200, B1200}, {12345, Arbitrary}, {57600, B57600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        comm.setBaudRateUserDefined(c.speed);
+        comm.setBaudRate(c.speed);
+        const termios settings = line.slaveSettings();
+        EXPECT_EQ(::cfgetospeed(&settings), c.constant);
+        EXPECT_EQ(::cfgetispeed(&settings), c.constant);
+        EXPECT_EQ(settings.c_cflag & CIBAUD, 0u); // the input speed follows the output speed
+        EXPECT_EQ(LineSpeed::of(line.slave()), c.speed);
+    }
+}
+
 TEST_F(CommDevice, closeRestoresTheLineSettingsFoundAtOpen)
 {
     termios cooked = line.slaveSettings();

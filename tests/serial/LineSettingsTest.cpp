@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 #include <sys/ioctl.h>
 
@@ -36,6 +37,28 @@ TEST(LineSettings, rawModeLeavesNoTranslationEchoSignalOrStripping)
     EXPECT_EQ(settings.c_cc[VTIME], 0);
     // Framing is the line settings' business, not the raw mode's.
     EXPECT_EQ(settings.c_cflag & (CSIZE | PARENB), tcflag_t(CS7 | PARENB));
+}
+
+TEST(LineSettings, onlySpeedsWithAConstantAreStandardAndTheyReplaceAnArbitrarySpeed)
+{
+    const struct {
+        std::uint32_t bitsPerSecond;
+        std::optional<speed_t> constant;
+    } cases[] = {{50, B50},           {1200, B1200}, {38400, B38400}, {57600, B57600}, {4000000, B4000000},
+                 {0, std::nullopt},   {38401, std::nullopt},          {31250, std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bitsPerSecond);
+        EXPECT_EQ(LineSettings::standardSpeed(c.bitsPerSecond), c.constant);
+    }
+
+    // A line left at an arbitrary speed (BOTHER, with a separate input speed).
+    termios settings{};
+    settings.c_cflag = CS8 | CREAD | CBAUDEX | CIBAUD;
+    LineSettings::applyStandardSpeed(settings, B38400);
+    EXPECT_EQ(::cfgetospeed(&settings), speed_t(B38400));
+    EXPECT_EQ(::cfgetispeed(&settings), speed_t(B38400));
+    EXPECT_EQ(settings.c_cflag & (CBAUD | CIBAUD), tcflag_t(B38400));
+    EXPECT_EQ(settings.c_cflag & (CSIZE | CREAD), tcflag_t(CS8 | CREAD));
 }
 
 TEST(LineSettings, byteSizesBecomeCharacterSizesAndFourBitsKeepTheDevicesSize)
