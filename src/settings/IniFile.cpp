@@ -83,7 +83,10 @@ std::string CutToCharacters(std::string_view text, std::size_t maxCharacters)
 
 std::string ValueOf(std::string_view content, const KeyLine& keyLine)
 {
-    return CutToCharacters(Trim(content.substr(keyLine.valueStart)), IniFile::MaxValueCharacters);
+    // A NUL ends the value as it ends a C string: no caller could hand it on.
+    auto value = content.substr(keyLine.valueStart);
+    value = value.substr(0, value.find('\0'));
+    return CutToCharacters(Trim(value), IniFile::MaxValueCharacters);
 }
 
 std::string WithoutLineBreaks(std::string_view value)
@@ -111,18 +114,26 @@ IniFile IniFile::Load(const std::string& path)
 IniFile IniFile::FromText(std::string_view text)
 {
     IniFile file;
+    file.encoding_ = EncodingOf(text);
+    // Split before decoding: CR and LF are never part of a double-byte
+    // character of code page 932.
     while (!text.empty()) {
         const auto newline = text.find('\n');
         if (newline == std::string_view::npos) {
-            file.lines_.push_back({std::string(text), {}});
+            file.lines_.push_back(file.LineFromBytes(std::string(text), {}));
             break;
         }
         const bool crlf = newline > 0 && text[newline - 1] == '\r';
         const auto contentLength = crlf ? newline - 1 : newline;
-        file.lines_.push_back({std::string(text.substr(0, contentLength)), crlf ? "\r\n" : "\n"});
+        file.lines_.push_back(file.LineFromBytes(std::string(text.substr(0, contentLength)), crlf ? "\r\n" : "\n"));
         text.remove_prefix(newline + 1);
     }
     return file;
+}
+
+IniFile::Line IniFile::LineFromBytes(std::string bytes, std::string ending) const
+{
+    return {DecodeToUtf8(bytes, encoding_), std::move(bytes), std::move(ending)};
 }
 
 std::string_view IniFile::ParsedContent(std::size_t index) const
@@ -195,7 +206,8 @@ void IniFile::InsertLine(std::size_t index, std::string content)
     const auto ending = NewLine();
     if (index == lines_.size() && !lines_.empty() && lines_.back().ending.empty())
         lines_.back().ending = ending;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), Line{std::move(content), ending});
+    auto bytes = EncodeFromUtf8(content, encoding_);
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), Line{std::move(content), std::move(bytes), ending});
 }
 
 std::optional<std::string> IniFile::Value(std::string_view section, std::string_view key) const
@@ -223,11 +235,19 @@ void IniFile::SetValue(std::string_view section, std::string_view key, std::stri
     const auto cleanValue = WithoutLineBreaks(value);
     const auto cleanKey = WithoutLineBreaks(key);
     if (const auto index = FindKeyLine(section, cleanKey)) {
-        auto& content = lines_[*index].content;
+        auto& line = lines_[*index];
         const auto parsed = ParsedContent(*index);
-        const auto prefixLength = static_cast<std::size_t>(parsed.data() - content.data())
-                                  + ParseKeyLine(parsed)->valueStart;
-        content = content.substr(0, prefixLength) + cleanValue;
+        const auto keyLine = *ParseKeyLine(parsed);
+        // Bytes that do not read back as written (blanks after the value, a
+        // NUL and what follows it, a character that does not come back through
+        // Unicode as it was) stay when the value does not change.
+        if (ValueOf(parsed, keyLine) == cleanValue)
+            return;
+        const auto prefixLength = static_cast<std::size_t>(parsed.data() - line.content.data()) + keyLine.valueStart;
+        // Encoded whole: the program's keys, like the blanks around "=", are
+        // ASCII, whose bytes are the same in either encoding.
+        line.content = line.content.substr(0, prefixLength) + cleanValue;
+        line.bytes = EncodeFromUtf8(line.content, encoding_);
         return;
     }
     auto keyText = cleanKey + "=" + cleanValue;
@@ -245,7 +265,7 @@ std::string IniFile::Text() const
 {
     std::string text;
     for (const auto& line : lines_)
-        text += line.content + line.ending;
+        text += line.bytes + line.ending;
     return text;
 }
 

@@ -7,8 +7,11 @@
 // of ASCII case, spaces and tabs around names and values are ignored, and a
 // line whose first non-blank character is ';' or '#' is a comment. When a key
 // or a section occurs more than once, the first occurrence counts (and is the
-// one that SetValue replaces). Values are UTF-8 and are kept literally (quotes
-// included).
+// one that SetValue replaces). Values are UTF-8 whatever the file's encoding
+// (FileEncoding.h) and are kept literally (quotes included); a value ends at a
+// NUL byte.
+#include "settings/FileEncoding.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,12 +34,14 @@ public:
     std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
 
     // Replaces the value in place, keeping the key's spelling and the spaces
-    // around "=". A missing key is added after the section's last key line
+    // around "="; the value that Value gives now leaves the line as it is, byte
+    // for byte. A missing key is added after the section's last key line
     // (before its trailing blank lines); a missing section is appended at the
     // end of the file. A value cannot span lines: CR, LF and NUL are dropped
     // from it rather than let them break the file's structure.
     void SetValue(std::string_view section, std::string_view key, std::string_view value);
 
+    // The file's bytes, in the encoding it was read in.
     std::string Text() const;
 
     // Replaces the file as a whole (temporary file in the same folder, fsync,
@@ -50,8 +55,9 @@ public:
 
 private:
     struct Line {
-        std::string content;
-        std::string ending;  // "\n", "\r\n" or empty for a last line without one
+        std::string content;  // as UTF-8, which is what is parsed
+        std::string bytes;    // as the file holds it: what is written back
+        std::string ending;   // "\n", "\r\n" or empty for a last line without one
     };
 
     std::vector<std::size_t> KeyLinesOf(std::string_view section) const;
@@ -61,6 +67,8 @@ private:
     std::string_view ParsedContent(std::size_t index) const;
     void InsertLine(std::size_t index, std::string content);
     std::string NewLine() const;
+    Line LineFromBytes(std::string bytes, std::string ending) const;
 
     std::vector<Line> lines_;
+    FileEncoding encoding_ = FileEncoding::Utf8;
 };

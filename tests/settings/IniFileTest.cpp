@@ -155,6 +155,62 @@ TEST(IniFile, TextRoundTripsByteForByte)
     EXPECT_EQ(IniFile::FromText(text).Text(), text);
 }
 
+// Code page 932 bytes of the texts below; "ソ" and "表" end in 0x5C and "ゾ"
+// in 0x5D, which a byte-wise reading would take for "\" and "]".
+const std::string Cp932Caption = "\x83\x76\x83\x8C\x83\x58\x82\x50\x8D\x86\x83\x89\x83\x43\x83\x93"; // プレス１号ライン
+const std::string Cp932Trails = "\x83\x5C\x95\x5C\x83\x5D";                                      // ソ表ゾ
+const std::string Cp932Path = "/data/\x83\x8D\x83\x4F.log";                                      // /data/ログ.log
+const std::string Cp932NewCaption = "\x91\xE6\x82\x51\x83\x89\x83\x43\x83\x93";                  // 第２ライン
+// Bytes that do not come back as they were through Unicode: an IBM extension
+// character in its NEC-selected place, a byte that is no character at all.
+const std::string Cp932Foreign = "\xED\x40 \x80";
+
+TEST(IniFile, AFileThatIsNotUtf8IsReadAsCodePage932)
+{
+    const auto file = IniFile::FromText("[SYSTEM]\r\nFormCaption=" + Cp932Caption + "\r\n[" + Cp932Trails
+                                        + "]\r\nk=1\r\n[Devices]\r\nCOM1=" + Cp932Path + "\r\nCOM2=" + Cp932Trails
+                                        + "\r\n");
+    EXPECT_EQ(file.Value("SYSTEM", "FormCaption"), "プレス１号ライン");
+    EXPECT_EQ(file.Value("ソ表ゾ", "k"), "1");
+    EXPECT_EQ(file.Entries("Devices"), (std::vector<Entry>{{"COM1", "/data/ログ.log"}, {"COM2", "ソ表ゾ"}}));
+}
+
+TEST(IniFile, ACodePage932FileIsWrittenBackInCodePage932AndOtherBytesStayAsTheyWere)
+{
+    const std::string untouched = "; " + Cp932Foreign + "\r\n[SYSTEM]\r\n";
+    auto file = IniFile::FromText(untouched + "FormCaption = " + Cp932Caption + "\r\nNote=" + Cp932Foreign + "\r\n");
+    file.SetValue("SYSTEM", "FormCaption", "第２ライン");
+    file.SetValue("LogFile", "LogName", "/data/ログ.log");
+    EXPECT_EQ(file.Text(), untouched + "FormCaption = " + Cp932NewCaption + "\r\nNote=" + Cp932Foreign
+                               + "\r\n\r\n[LogFile]\r\nLogName=" + Cp932Path + "\r\n");
+}
+
+TEST(IniFile, AUtf8FileStaysUtf8)
+{
+    auto file = IniFile::FromText("[SYSTEM]\nFormCaption=プレス\n");
+    file.SetValue("LogFile", "LogName", "/data/ログ.log");
+    EXPECT_EQ(file.Text(), "[SYSTEM]\nFormCaption=プレス\n\n[LogFile]\nLogName=/data/ログ.log\n");
+}
+
+TEST(IniFile, WritingTheValueThatIsReadLeavesTheLineAsItWas)
+{
+    const std::string lines[] = {
+        "k = v \t",                    // blanks after the value
+        std::string("k=v\0tail", 8),   // a value ends at a NUL
+        std::string("k=\0", 3),        // an empty value before a NUL
+        "k=" + std::string(2100, 'x'), // longer than a value can be
+        "k=" + Cp932Foreign,           // code page 932 that does not come back
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.substr(0, 12));
+        const std::string text = "[A]\r\n" + line + "\r\n";
+        auto file = IniFile::FromText(text);
+        file.SetValue("A", "k", *file.Value("A", "k"));
+        EXPECT_EQ(file.Text(), text);
+    }
+    EXPECT_EQ(IniFile::FromText(std::string("[A]\nk=v\0tail\n", 14)).Value("A", "k"), "v");
+}
+
 TEST(IniFile, SaveCreatesTheFileAndLeavesNoTemporaryBehind)
 {
     TemporaryFolder folder;

@@ -29,6 +29,38 @@ WrittenSettings SampleWrittenSettings()
     return values;
 }
 
+WrittenSettings WrittenFrom(const Settings& s)
+{
+    return {s.FormCaption, s.LogName,         s.Comm,          s.BPS,     s.RDD,     s.VIEW,
+            s.RDM,         s.diffentDataOnly, s.FileSizeCheck, s.CsvData, s.Data_Log};
+}
+
+// What the program does at exit: the file read again, the eleven keys written
+// back, the file saved.
+void SaveAtExit(const std::string& path, const WrittenSettings& values)
+{
+    auto file = IniFile::Load(path);
+    WriteBackSettings(file, values);
+    std::string error;
+    ASSERT_TRUE(file.Save(path, error)) << error;
+}
+
+// A settings file with the eleven keys that are written back; `caption` and
+// `logName` are bytes as they stand in the file.
+std::string FileWithEveryWrittenKey(const std::string& caption, const std::string& logName, int comm = 3)
+{
+    return "[SYSTEM]\r\nFormCaption=" + caption + "\r\nVIEW=1\r\nCSV-DATA=1\r\n"
+           "[LogFile]\r\nLogName=" + logName + "\r\ndiffentDataOnly=1\r\nFileSizeCheck=1\r\nData_Log=1\r\n"
+           "[Port]\r\nComm=" + std::to_string(comm) + "\r\nBPS=1\r\n[Debug]\r\nRDD=1\r\nRDM=1\r\n";
+}
+
+// Code page 932: プレス１号ライン, /data/ログ.log, and a comment with a character
+// that does not come back through Unicode as it was (an IBM extension in its
+// NEC-selected place).
+const std::string Cp932Caption = "\x83\x76\x83\x8C\x83\x58\x82\x50\x8D\x86\x83\x89\x83\x43\x83\x93";
+const std::string Cp932LogName = "/data/\x83\x8D\x83\x4F.log";
+const std::string Cp932Comment = "; \xED\x40\r\n";
+
 } // namespace
 
 TEST(Settings, NoSettingsFileGivesEveryDefault)
@@ -138,6 +170,55 @@ TEST(Settings, WriteBackKeepsEverythingElseByteForByte)
     std::string error;
     ASSERT_TRUE(file.Save(path, error)) << error;
     EXPECT_EQ(TemporaryFolder::Read(path), after);
+}
+
+TEST(Settings, AFileOfTheWindowsProgramIsReadAsCodePage932AndOnlyChangedValuesAreRewritten)
+{
+    TemporaryFolder folder;
+    const auto path = folder.File("quenmark.ini");
+    const auto before = Cp932Comment + FileWithEveryWrittenKey(Cp932Caption, Cp932LogName);
+    TemporaryFolder::Write(path, before);
+
+    const auto s = ReadSettings(IniFile::Load(path), folder.Path());
+    EXPECT_EQ(s.FormCaption, "プレス１号ライン");
+    EXPECT_EQ(s.LogName, "/data/ログ.log");
+
+    auto values = WrittenFrom(s);
+    SaveAtExit(path, values);
+    EXPECT_EQ(TemporaryFolder::Read(path), before);
+
+    values.Comm = 4;
+    values.LogName = "/data/ログ2.log";
+    SaveAtExit(path, values);
+    EXPECT_EQ(TemporaryFolder::Read(path),
+              Cp932Comment + FileWithEveryWrittenKey(Cp932Caption, "/data/\x83\x8D\x83\x4F" "2.log", 4));
+}
+
+TEST(Settings, ExitAfterExitLeavesTheFileAsItWasWhenNothingChanged)
+{
+    struct Case {
+        const char* what;
+        std::string caption;
+        std::string logName;
+    };
+    const Case cases[] = {
+        {"UTF-8", "プレス", "/data/ログ.log"},
+        {"code page 932", Cp932Caption, Cp932LogName},
+        {"NUL after blanks", std::string("Line 4 \0", 8), "/data/a.log"},
+        {"NUL inside", "Line 4", std::string("/data/a\0b.log", 13)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder folder;
+        const auto path = folder.File("quenmark.ini");
+        const auto before = FileWithEveryWrittenKey(c.caption, c.logName);
+        TemporaryFolder::Write(path, before);
+        for (int exit = 1; exit <= 2; ++exit) {
+            SCOPED_TRACE(exit);
+            SaveAtExit(path, WrittenFrom(ReadSettings(IniFile::Load(path), folder.Path())));
+            EXPECT_EQ(TemporaryFolder::Read(path), before);
+        }
+    }
 }
 
 TEST(Settings, SpeedIndexOutsideTheGroupIsReadAsWritten)
