@@ -4,28 +4,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr const char* LineEnd = "\r\n";
-
-std::string RecordBytes(std::string_view line, const std::vector<std::string>& continuationLines,
-                        int continuationCount)
-{
-    std::string record(line);
-    record += LineEnd;
-    const std::size_t count = std::min<std::size_t>(std::max(continuationCount, 0), continuationLines.size());
-    for (std::size_t i = 0; i < count; ++i)
-        record += continuationLines[i] + LineEnd;
-    return record;
-}
+constexpr std::string_view LineEnd = "\r\n";
 
 // Writes bytes from `written` on, moving `written` along; returns 0 or errno.
-int WriteFrom(int fd, const std::string& bytes, std::size_t& written)
+int WriteFrom(int fd, std::string_view bytes, std::size_t& written)
 {
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -40,9 +30,20 @@ int WriteFrom(int fd, const std::string& bytes, std::size_t& written)
     return 0;
 }
 
+// Opens for appending, created when missing; again when a signal interrupts.
+int OpenForAppend(const std::string& path, int flags)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 }  // namespace
 
-HistoryFile::HistoryFile(std::size_t pendingLimit) : pendingLimit_(std::max<std::size_t>(pendingLimit, 1))
+HistoryFile::HistoryFile(std::size_t pendingLimit, Clock now)
+    : now_(std::move(now)), pendingLimit_(std::max<std::size_t>(pendingLimit, 1))
 {
 }
 
@@ -56,17 +57,23 @@ int HistoryFile::AppendLogFile(std::string_view line, const std::vector<std::str
                                int continuationCount, const std::string& baseName, bool sizeCheckEnabled,
                                bool keepLogOpen)
 {
-    pending_.push_back(RecordBytes(line, continuationLines, continuationCount));
+    pending_.push(line, continuationLines, static_cast<std::size_t>(std::max(continuationCount, 0)));
     if (lastPath_.empty() || baseName != lastBaseName_) {
         lastBaseName_ = baseName;
         lastPath_ = HistoryFileName(baseName);
     }
-    if (holdDepth_ > 0) {
-        heldSizeCheck_ = sizeCheckEnabled;
-        heldKeepOpen_ = keepLogOpen;
+    lastSizeCheck_ = sizeCheckEnabled;
+    lastKeepOpen_ = keepLogOpen;
+    if (holdDepth_ > 0)
         return 0;
-    }
-    return writeQueued(sizeCheckEnabled, keepLogOpen);
+    return writeWhenDue();
+}
+
+int HistoryFile::RetryPending()
+{
+    if (pending_.empty() || holdDepth_ > 0 || lastPath_.empty())
+        return 0;
+    return writeWhenDue();
 }
 
 void HistoryFile::Hold()
@@ -78,7 +85,7 @@ int HistoryFile::Release()
 {
     if (holdDepth_ == 0 || --holdDepth_ > 0 || pending_.empty() || lastPath_.empty())
         return 0;
-    return writeQueued(heldSizeCheck_, heldKeepOpen_);
+    return writeWhenDue();
 }
 
 int HistoryFile::FlushPending()
@@ -89,13 +96,27 @@ int HistoryFile::FlushPending()
     return writeQueued(false, keepOpen);
 }
 
+bool HistoryFile::retryDue() const
+{
+    return !failing_ || now_() - failedAt_ >= RetryInterval;
+}
+
+// Records are dropped only when no write is tried or it failed, so never
+// while the file could take them.
+int HistoryFile::writeWhenDue()
+{
+    if (retryDue())
+        return writeQueued(lastSizeCheck_, lastKeepOpen_);
+    dropBeyondLimit();
+    return lastError_;
+}
+
 int HistoryFile::writeQueued(bool sizeCheck, bool keepOpen)
 {
     int error = openHistory(lastPath_);
     while (error == 0 && !pending_.empty())
-        error = writeChunk(sizeCheck);
-    if (error != 0)
-        trimPending();
+        error = writeRun(sizeCheck);
+    noteAttempt(error);
     if (keepOpen && error == 0)
         return 0;
     const int closeError = closeDescriptor();
@@ -104,48 +125,80 @@ int HistoryFile::writeQueued(bool sizeCheck, bool keepOpen)
 
 // Writes, in one write, the waiting records that go into the file before the
 // size check would move it to ".OLD": the check is made before every record,
-// exactly as if each had been written alone. A half-written record is
-// finished in the file that holds its start.
-int HistoryFile::writeChunk(bool sizeCheck)
+// exactly as if each had been written alone.
+int HistoryFile::writeRun(bool sizeCheck)
 {
     std::size_t size = 0;
     if (sizeCheck) {
         struct stat status {};
         if (::fstat(fd_, &status) == 0)
             size = static_cast<std::size_t>(status.st_size);
-        if (frontWritten_ == 0 && size > LogFileSizeLimit) {
+        if (size > LogFileSizeLimit) {
             rotate(lastBaseName_);
             size = 0;
             if (const int error = openHistory(lastPath_); error != 0)
                 return error;
         }
     }
-    std::string chunk = pending_.front().substr(frontWritten_);
-    size += chunk.size();
-    std::size_t records = 1;
-    for (; records < pending_.size() && !(sizeCheck && size > LogFileSizeLimit); ++records) {
-        chunk += pending_[records];
-        size += pending_[records].size();
-    }
+    const std::string_view run = pending_.nextRun(size, sizeCheck ? LogFileSizeLimit : SIZE_MAX);
     std::size_t written = 0;
-    const int error = WriteFrom(fd_, chunk, written);
-    consumeWritten(written);
+    const int error = WriteFrom(fd_, run, written);
+    takeBack(pending_.removeWritten(written));
     return error;
 }
 
-// Takes the records that `written` bytes completed off the queue.
-void HistoryFile::consumeWritten(std::size_t written)
+void HistoryFile::noteAttempt(int error)
 {
-    while (!pending_.empty() && written > 0) {
-        const std::size_t rest = pending_.front().size() - frontWritten_;
-        if (written < rest) {
-            frontWritten_ += written;
-            return;
-        }
-        written -= rest;
-        pending_.pop_front();
-        frontWritten_ = 0;
+    failing_ = error != 0;
+    if (!failing_)
+        return;
+    lastError_ = error;
+    failedAt_ = now_();
+    dropBeyondLimit();
+}
+
+void HistoryFile::dropBeyondLimit()
+{
+    while (pending_.size() > pendingLimit_) {
+        pending_.removeOldest();
+        ++dropped_;
+        ++dropsToReport_;
     }
+}
+
+// The last `bytes` bytes in the file are the start of a record that a full
+// disk cut short: they are cut off, and the record waits whole. Should the
+// cut fail, the half line is ended when the file is next opened (the
+// descriptor is closed after every failed write).
+void HistoryFile::takeBack(std::size_t bytes)
+{
+    if (bytes == 0)
+        return;
+    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+    if (end < static_cast<off_t>(bytes))
+        return;
+    while (::ftruncate(fd_, end - static_cast<off_t>(bytes)) != 0 && errno == EINTR) {
+    }
+}
+
+// A file whose last line has no CR LF (a crash in the middle of a record)
+// gets one before anything else, so the next record starts a line of its own.
+// A file that cannot be read is taken as whole.
+int HistoryFile::endPartialLine()
+{
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0 || status.st_size == 0)
+        return 0;
+    char tail[2] = {};
+    const off_t from = std::max<off_t>(status.st_size - 2, 0);
+    const ssize_t got = ::pread(fd_, tail, sizeof tail, from);
+    if (got <= 0 || std::string_view(tail, static_cast<std::size_t>(got)) == LineEnd)
+        return 0;
+    std::size_t written = 0;
+    const int error = WriteFrom(fd_, LineEnd, written);
+    if (error != 0)
+        takeBack(written);
+    return error;
 }
 
 bool HistoryFile::LogFileTooLarge(const std::string& fileName)
@@ -171,16 +224,11 @@ std::size_t HistoryFile::DroppedCount() const
     return dropped_;
 }
 
-// Called after a failed write only, so that a record is never dropped while
-// the file can take it.
-void HistoryFile::trimPending()
+std::size_t HistoryFile::TakeDropsToReport()
 {
-    while (pending_.size() > pendingLimit_) {
-        // A record already begun in the file is finished, never cut short.
-        const auto oldest = frontWritten_ > 0 ? pending_.begin() + 1 : pending_.begin();
-        pending_.erase(oldest);
-        ++dropped_;
-    }
+    if (failing_ || !pending_.empty())
+        return 0;
+    return std::exchange(dropsToReport_, 0);
 }
 
 // Failures of the delete and the rename are ignored: the record then goes to
@@ -198,15 +246,15 @@ int HistoryFile::openHistory(const std::string& path)
     if (fd_ >= 0 && openPath_ == path && descriptorStillNamed(path))
         return 0;
     closeDescriptor();
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
+    int fd = OpenForAppend(path, O_RDWR);
+    // A file that may be written but not read: its last line goes unchecked.
+    if (fd < 0 && errno == EACCES)
+        fd = OpenForAppend(path, O_WRONLY);
     if (fd < 0)
         return errno;
     fd_ = fd;
     openPath_ = path;
-    return 0;
+    return endPartialLine();
 }
 
 bool HistoryFile::descriptorStillNamed(const std::string& path) const
