@@ -16,16 +16,17 @@ TCommPortNoBox::TCommPortNoBox(QWidget* parent)
 
 void TCommPortNoBox::RefreshPorts()
 {
-    const auto ports = ListSystemPorts(devices_, sysfsTtyDir_);
-    if (!ports) {
-        setEditText(QStringLiteral("GET NG"));
-        return;
-    }
-    for (const auto& port : *ports) {
+    const auto list = ListSystemPorts(devices_, sysfsTtyDir_);
+    for (const auto& port : list.Ports) {
         addItem(QStringLiteral("COM%1").arg(port.Number));
         setItemData(count() - 1, QString::fromStdString(port.Device), Qt::ToolTipRole);
     }
-    setEditText(count() > 0 ? itemText(0) : QString());
+    // The settings file's entries are listed all the same: "GET NG" speaks
+    // only of the system's part.
+    if (!list.SystemRead)
+        setEditText(QStringLiteral("GET NG"));
+    else
+        setEditText(count() > 0 ? itemText(0) : QString());
 }
 
 bool TCommPortNoBox::TryRefreshPorts()

@@ -15,8 +15,8 @@ public:
     // Appends the ports of ListSystemPorts (ordered by number) to the items,
     // then shows the first item in the edit field (empty when there are no
     // items). Items already there stay: calling it twice lists every port
-    // twice. When the port list cannot be read, the text becomes "GET NG"
-    // and the items stay as they were.
+    // twice. When the system's port list cannot be read, the settings file's
+    // entries are still appended, but the text becomes "GET NG".
     void RefreshPorts();
 
     // RefreshPorts with every exception swallowed: false when one escaped.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -32,9 +33,8 @@ bool Counts(const fs::directory_entry& entry)
     return !IsLegacyName(name) || UartPresent(entry.path());
 }
 
-} // namespace
-
-std::optional<std::vector<SystemPort>> ListSystemPorts(const PortDevices& devices, const std::string& sysfsTtyDir)
+// The system's devices by number; std::nullopt when the folder cannot be read.
+std::optional<std::map<int, std::string>> SystemDevices(const std::string& sysfsTtyDir)
 {
     std::error_code error;
     fs::directory_iterator entry(sysfsTtyDir, error);
@@ -51,11 +51,21 @@ std::optional<std::vector<SystemPort>> ListSystemPorts(const PortDevices& device
         if (entry.increment(error); error)
             break;
     }
+    return ports;
+}
+
+} // namespace
+
+PortList ListSystemPorts(const PortDevices& devices, const std::string& sysfsTtyDir)
+{
+    auto system = SystemDevices(sysfsTtyDir);
+    auto ports = system.value_or(std::map<int, std::string>{});
     for (const auto& [number, device] : devices.entries())
         ports[number] = device;
 
-    std::vector<SystemPort> result;
+    PortList list;
+    list.SystemRead = system.has_value();
     for (const auto& [number, device] : ports)
-        result.push_back({number, device});
-    return result;
+        list.Ports.push_back({number, device});
+    return list;
 }

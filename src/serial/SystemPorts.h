@@ -3,13 +3,19 @@
 // settings file and the serial devices that the kernel reports.
 #include "serial/PortDevices.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
 struct SystemPort {
     int Number;          // "COM<Number>" names Device
     std::string Device;  // device file path
+};
+
+struct PortList {
+    std::vector<SystemPort> Ports;
+    // False when the system's devices could not be read: Ports then holds
+    // only the explicit entries.
+    bool SystemRead = true;
 };
 
 // The ports of `devices` (its explicit entries, listed whether or not the
@@ -22,8 +28,6 @@ struct SystemPort {
 // every legacy ttyS slot whether or not a UART sits behind it, so a ttyS entry
 // counts only when its "type" attribute names a UART (not 0); without a
 // readable "type", it counts when its device/driver link exists and is not the
-// placeholder platform driver "serial8250".
-//
-// std::nullopt when `sysfsTtyDir` cannot be read at all.
-std::optional<std::vector<SystemPort>> ListSystemPorts(const PortDevices& devices,
-                                                       const std::string& sysfsTtyDir = "/sys/class/tty");
+// placeholder platform driver "serial8250". When `sysfsTtyDir` cannot be read
+// at all, SystemRead is false.
+PortList ListSystemPorts(const PortDevices& devices, const std::string& sysfsTtyDir = "/sys/class/tty");

@@ -72,13 +72,22 @@ TEST_F(CommPortNoBoxTest, RefreshingTwiceListsEveryPortTwiceAndShowsTheFirstItem
     EXPECT_EQ(box.currentText(), "COM1");
 }
 
-TEST_F(CommPortNoBoxTest, UnreadablePortListShowsGetNgAndKeepsTheItems)
+TEST_F(CommPortNoBoxTest, UnreadableSystemListShowsGetNgAndStillListsTheDevicesEntries)
 {
     box.RefreshPorts();
     box.setSysfsTtyDir(sysfs.Path() + "/missing");
     EXPECT_TRUE(box.TryRefreshPorts());
     EXPECT_EQ(box.currentText(), "GET NG");
     EXPECT_EQ(Items(box), (QStringList{"COM1", "COM34", "COM65"}));
+
+    PortDevices devices;
+    devices.set(40, "/dev/serial/by-id/press");
+    devices.set(7, "unit-line", "/opt/quenmark");
+    box.setPortDevices(devices);
+    EXPECT_TRUE(box.TryRefreshPorts());
+    EXPECT_EQ(box.currentText(), "GET NG");
+    EXPECT_EQ(Items(box), (QStringList{"COM1", "COM34", "COM65", "COM7", "COM40"}));
+    EXPECT_EQ(ToolTips(box).mid(3), (QStringList{"/opt/quenmark/unit-line", "/dev/serial/by-id/press"}));
 }
 
 TEST(CommPortNoBox, NoPortsGivesNoItemsAndAnEmptyText)

@@ -5,10 +5,10 @@
 
 namespace {
 
-std::vector<std::pair<int, std::string>> Listed(const std::optional<std::vector<SystemPort>>& ports)
+std::vector<std::pair<int, std::string>> Listed(const PortList& list)
 {
     std::vector<std::pair<int, std::string>> result;
-    for (const auto& port : ports.value())
+    for (const auto& port : list.Ports)
         result.emplace_back(port.Number, port.Device);
     return result;
 }
@@ -71,18 +71,25 @@ TEST(SystemPorts, AnEmptyFolderListsOnlyTheExplicitEntries)
 {
     FakeSysfs sysfs;
     sysfs.AddDevice("tty0");
-    EXPECT_EQ(Listed(ListSystemPorts({}, sysfs.Path())), Ports{});
+    const auto empty = ListSystemPorts({}, sysfs.Path());
+    EXPECT_TRUE(empty.SystemRead);
+    EXPECT_EQ(Listed(empty), Ports{});
     PortDevices devices;
     devices.set(9, "/dev/pts/4");
     EXPECT_EQ(Listed(ListSystemPorts(devices, sysfs.Path())), (Ports{{9, "/dev/pts/4"}}));
 }
 
-TEST(SystemPorts, AFolderThatCannotBeReadGivesNoList)
+TEST(SystemPorts, AFolderThatCannotBeReadStillListsTheExplicitEntries)
 {
     TemporaryFolder folder;
     TemporaryFolder::Write(folder.File("plain-file"), "not a folder");
     PortDevices devices;
     devices.set(9, "/dev/pts/4");
-    EXPECT_EQ(ListSystemPorts(devices, folder.File("missing")), std::nullopt);
-    EXPECT_EQ(ListSystemPorts(devices, folder.File("plain-file")), std::nullopt);
+    devices.set(2, "/dev/ttyUSB3");
+    for (const auto& path : {folder.File("missing"), folder.File("plain-file")}) {
+        SCOPED_TRACE(path);
+        const auto list = ListSystemPorts(devices, path);
+        EXPECT_FALSE(list.SystemRead);
+        EXPECT_EQ(Listed(list), (Ports{{2, "/dev/ttyUSB3"}, {9, "/dev/pts/4"}}));
+    }
 }
