@@ -40,9 +40,11 @@ void TVxStopWatch::Start()
             ShowMessage(NoCounterMessage());
         return;
     }
-    RefreshTimer->setInterval(RefreshIntervalMs);
+    // A running timer already has the interval; setting it again would
+    // restart it, and Starts that come faster than the interval (one per
+    // report) would then keep the refresh from ever ticking.
     if (!RefreshTimer->isActive())
-        RefreshTimer->start();
+        RefreshTimer->start(RefreshIntervalMs);
     QCoreApplication::processEvents();
     StartCount_ = Counter.QueryCounter();
 }

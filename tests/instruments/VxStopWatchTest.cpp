@@ -122,6 +122,20 @@ TEST_F(VxStopWatchTest, StartWhileTimingTakesANewCountAndKeepsTheTimerRunning)
     EXPECT_EQ(watch.Milliseconds(), 40);
 }
 
+TEST_F(VxStopWatchTest, StartsComingFasterThanTheRefreshDoNotHoldItBack)
+{
+    // As the interval measurement does at every report: Start again and again,
+    // well within 90 ms. Restarting the timer each time would starve the tick.
+    // The deadline is only a safety net; the first tick ends the wait.
+    QDeadlineTimer deadline(3'000);
+    while (watch.Milliseconds() != 750 && !deadline.hasExpired()) {
+        watch.Start();
+        counter.now += 750'000;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+    EXPECT_EQ(watch.Milliseconds(), 750);
+}
+
 TEST_F(VxStopWatchTest, StopWhileIdleMeasuresFromTheLastStartOrFromZero)
 {
     counter.now = 3'007'000;
