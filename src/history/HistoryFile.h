@@ -45,7 +45,7 @@ public:
     static constexpr std::size_t DefaultPendingLimit = 100000;
     static constexpr std::chrono::seconds RetryInterval{1};
 
-    // `now` is read only while records wait after a failed write.
+    // `now` is read only when a write fails and while records then wait.
     explicit HistoryFile(std::size_t pendingLimit = DefaultPendingLimit, Clock now = std::chrono::steady_clock::now);
     // Tries once more to write waiting records, then closes a file kept open.
     ~HistoryFile();
