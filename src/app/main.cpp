@@ -1,26 +1,26 @@
 // Quenmark: watches and records a high-frequency heating power unit over a
-// serial line.
-#include "app/QuenmarkApplication.h"
-#include "app/TerminationSignals.h"
-#include "instruments/PerformanceCounter.h"
-#include "shell/MainWindow.h"
-#include "shell/Platform.h"
-#include "settings/Settings.h"
+// serial line, in a window or headless.
+#include "app/CommandLine.h"
+#include "app/ProgramRuns.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
-    DesktopPlatform platform;
-    QuenmarkApplication application(argc, argv, platform);
-    QApplication::setApplicationName(QStringLiteral("Quenmarkline"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quenmarkline"));
-
-    SteadyPerformanceCounter counter;
-    const QString settingsPath =
-        QString::fromStdString(SettingsPathFor(QCoreApplication::applicationFilePath().toStdString()));
-    TQV_Monitor_Form form({platform, counter, settingsPath});
-    if (form.StartupCancelled())
+    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv, argv + argc));
+    if (!line.error.empty()) {
+        std::fprintf(stderr, "quenmark: %s\n%s", line.error.c_str(), UsageText().c_str());
+        return ExitBadOptions;
+    }
+    if (line.help) {
+        std::fputs(UsageText().c_str(), stdout);
         return 0;
-    TerminationSignals terminationSignals([&form] { form.EndProgram(); });
-    form.show();
-    return QApplication::exec();
+    }
+    if (line.version) {
+        std::printf("quenmark %s\n", QUENMARK_VERSION);
+        return 0;
+    }
+    return line.headless ? RunHeadless(argc, argv, line) : RunWindow(argc, argv, line);
 }

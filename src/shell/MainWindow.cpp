@@ -1,62 +1,63 @@
 #include "shell/MainWindow.h"
 
 #include "instruments/SendConsole.h"
+#include "monitor/MonitorCore.h"
 #include "serial/Comm.h"
 #include "serial/CommPortNoBox.h"
-#include "serial/QtCommEventLoop.h"
 #include "shell/AboutBox.h"
 #include "shell/CommList.h"
 #include "shell/Platform.h"
+#include "shell/RadioGroup.h"
 #include "shell/RepaintLimiter.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QPushButton>
-#include <QTimer>
-#include <QToolButton>
-#include <QAction>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QToolButton>
 
 TQV_Monitor_Form::TQV_Monitor_Form(const Environment& environment, QWidget* parent)
     : QWidget(parent),
+      Core(environment.core),
       platform_(environment.platform),
       counter_(environment.counter),
-      settingsPath_(environment.settingsPath),
       sysfsTtyDir_(environment.sysfsTtyDir)
 {
     setObjectName(QStringLiteral("QV_Monitor_Form"));
-    CreateSerialComponent();
     BuildLayout();
     // Five repaints a second at most, however fast reports arrive.
     new RepaintLimiter(this, std::chrono::milliseconds(200));
+    Core.addObserver(*this);
     ConnectHandlers();
     FormCreate();
     AboutBox = new TAboutBox(this);
     SendForm = new TSendForm(this);
-    SendForm->setSender([this](std::string_view text) { Comm1->SendString(text); });
+    SendForm->setSender([this](std::string_view text) { Core.Comm1->SendString(text); });
     SendForm->setExceptionReport([this](const QString& message) { platform_.ShowException(message); });
 }
 
 TQV_Monitor_Form::~TQV_Monitor_Form()
 {
     FormDestroy();
-    // The component closes an open port itself; it goes before the loop
-    // that its notifications use.
-    Comm1.reset();
-    CommLoop.reset();
+    Core.removeObserver(*this);
 }
 
-void TQV_Monitor_Form::CreateSerialComponent()
+int TQV_Monitor_Form::FormDestroy()
 {
-    CommLoop = std::make_unique<QtCommEventLoop>(
-        this, [this](const std::string& message) { platform_.ShowException(QString::fromStdString(message)); });
-    Comm1 = std::make_unique<TComm>(*CommLoop);
-    // The window's stored values: 38400 bit/s whatever speed is selected, no handshake.
-    Comm1->setBaudRate(38400);
-    Comm1->setBaudRateUserDefined(38400);
-    Comm1->setFlowControls({});
-    Comm1->OnCommReceive = [this](TComm& sender, std::uint16_t size) { Comm1CommReceive(sender, size); };
-    Comm1->OnCommLost = [this](TComm& sender) { Comm1CommLost(sender); };
+    if (destroyed_)
+        return 0;
+    destroyed_ = true;
+    const QString error = Core.Finish();
+    if (error.isEmpty())
+        return 0;
+    // After a stop signal nobody may be there to answer a box: the failure
+    // went to the history, and goes to standard error.
+    if (Core.StopRequested())
+        qCritical("%s", qPrintable(error));
+    else
+        platform_.ShowException(error);
+    return 1;
 }
 
 void TQV_Monitor_Form::Guarded(const std::function<void()>& handler)
@@ -70,8 +71,7 @@ void TQV_Monitor_Form::Guarded(const std::function<void()>& handler)
 
 void TQV_Monitor_Form::EndProgram()
 {
-    if (PortOpened)
-        Comm1->Close();
+    Core.ClosePort();
     ending_ = true;
     QCoreApplication::quit();
 }
@@ -83,6 +83,11 @@ void TQV_Monitor_Form::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+void TQV_Monitor_Form::BindSwitch(QCheckBox* box, bool MonitorSwitches::*field)
+{
+    connect(box, &QCheckBox::toggled, this, [this, field](bool on) { Core.Switches.*field = on; });
 }
 
 void TQV_Monitor_Form::ConnectHandlers()
@@ -103,5 +108,17 @@ void TQV_Monitor_Form::ConnectHandlers()
     connect(ListBox1, &QListWidget::customContextMenuRequested, this, &TQV_Monitor_Form::ListBox1ContextMenu);
     connect(CheckBox2, &QCheckBox::toggled, this, guarded(&TQV_Monitor_Form::CheckBox2Click));
     connect(CommPortNoBox1, &TCommPortNoBox::userChangedText, this, guarded(&TQV_Monitor_Form::CPortNo1Change));
-    connect(TimeOut_1, &QTimer::timeout, this, guarded(&TQV_Monitor_Form::TimeOut_1Timer));
+    connect(RadioGroup2, &TRadioGroup::itemIndexChanged, this, [this](int index) { Core.setSpeedIndex(index); });
+    BindSwitch(CheckBox1, &MonitorSwitches::readDataDump);
+    BindSwitch(CheckBox3, &MonitorSwitches::realTimeDump);
+    BindSwitch(CheckBox2, &MonitorSwitches::analysis);
+    BindSwitch(CheckBox6, &MonitorSwitches::changesOnly);
+    BindSwitch(CheckBox8, &MonitorSwitches::csvData);
+    BindSwitch(Data_LOG_Check, &MonitorSwitches::dataLog);
+    BindSwitch(CheckBox7, &MonitorSwitches::fileSizeCheck);
+}
+
+void TQV_Monitor_Form::exceptionRaised(const QString& message)
+{
+    platform_.ShowException(message);
 }

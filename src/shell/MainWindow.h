@@ -1,21 +1,17 @@
 #pragma once
-// The main window owns every piece of running state: its controls, the
-// serial component, the receive time-out, the stopwatch and the fields
-// below. Its handlers live in the subsystem folders they belong to:
-//   report/MainWindowReceive.cpp      receiving, dispatch, decoding, dumps, CSV
-//   serial/MainWindowPort.cpp         opening the port, port list changes
-//   shell/MainWindowLayout.cpp        the controls and their places
-//   shell/MainWindowLog.cpp           the history writer and the communication list
-//   shell/MainWindowStartup.cpp       start-up, settings, exit
-//   shell/MainWindowActions.cpp       remarks, counters, list menu, analysis switch, launcher
-//   instruments/MainWindowInterval.cpp  the interval measurement
-// Everything runs on the user-interface thread; the serial component hands
-// its notifications over to it.
-#include "report/CsvRecord.h"
-#include "report/FrameAssembler.h"
-#include "report/ReportFrame.h"
-#include "serial/PortDevices.h"
-#include "history/HistoryFile.h"
+// The main window: a view of the monitor core. It shows what the core tells
+// (MonitorObserver) and its handlers call the core; the road itself (port,
+// framing, decoding, history) lives in the core.
+//   MainWindowLayout.cpp     the controls and their places
+//   MainWindowReceive.cpp    the monitor page following the core's reports
+//   MainWindowLog.cpp        the communication list following the records
+//   MainWindowPort.cpp       port choice, opening, loss and silence shown
+//   MainWindowStartup.cpp    start-up, settings shown, exit
+//   MainWindowActions.cpp    remarks, counters, list menu, analysis switch, launcher
+//   MainWindowInterval.cpp   the interval measurement
+// Everything runs on the user-interface thread.
+#include "monitor/MonitorObserver.h"
+#include "monitor/MonitorSwitches.h"
 
 #include <QString>
 #include <QWidget>
@@ -26,10 +22,9 @@
 #include <string>
 #include <vector>
 
+class MonitorCore;
 class Platform;
 class PerformanceCounter;
-class TComm;
-class QtCommEventLoop;
 class TCommPortNoBox;
 class TPanelLamp;
 class TVxStopWatch;
@@ -39,6 +34,7 @@ class TCommList;
 class TFixedLabel;
 class TAboutBox;
 class TSendForm;
+struct MonitorSwitches;
 struct Settings;
 class QAction;
 class QCheckBox;
@@ -51,20 +47,20 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 
-class TQV_Monitor_Form : public QWidget, private FrameAssembler::Sink {
+class TQV_Monitor_Form : public QWidget, private MonitorObserver {
     Q_OBJECT
 public:
     // Where the window finds what lies outside it.
     struct Environment {
+        MonitorCore& core;
         Platform& platform;
         PerformanceCounter& counter;
-        QString settingsPath;                       // the settings file beside the executable
         QString sysfsTtyDir = QStringLiteral("/sys/class/tty");
     };
 
     // Creating the window runs the start-up sequence.
     explicit TQV_Monitor_Form(const Environment& environment, QWidget* parent = nullptr);
-    // Destroying it writes the settings back.
+    // Destroying it ends the core's run: port closed, settings written back.
     ~TQV_Monitor_Form() override;
 
     // True when the first-run prompt was cancelled: the program ends at once.
@@ -74,6 +70,11 @@ public:
     // Ends as a confirmed exit does, without asking: port closed, settings
     // written when the window is destroyed.
     void EndProgram();
+    // Port closed, settings written, history closed (once; the destructor
+    // calls it too). Non-zero when the settings could not be written.
+    int FormDestroy();
+
+    MonitorCore& Core;
 
     // --- controls, by their designer names -------------------------------
     QWidget* ToolBar1 = nullptr;
@@ -135,73 +136,25 @@ public:
     QLabel* Label28 = nullptr;            // history folder
 
     TStatusBar* StatusBar1 = nullptr;
-    QTimer* TimeOut_1 = nullptr;
 
     TAboutBox* AboutBox = nullptr;
     TSendForm* SendForm = nullptr;
 
-    // --- non-visual parts and state -------------------------------------
-    std::unique_ptr<QtCommEventLoop> CommLoop;
-    std::unique_ptr<TComm> Comm1;
-    FrameAssembler Assembler;             // RxBuffer and RxCount
-    ReportFrame LastFrame;
-    std::int32_t ReceivedCount = 0;
-    std::int32_t NgCount = 0;
-    bool PortOpened = false;
-    QString LogFileName;
-    bool SizeCheckEnabled = true;
-    bool KeepLogOpen = false;
-    HistoryFile History;
+    // --- window state ----------------------------------------------------
     QString StartDir;
     bool MeasureArmed = false;
     bool MeasureRunning = false;
-    CsvScales Csv;
-    PortDevices Devices;
 
-    // --- receiving (report/) ---------------------------------------------
-    void Comm1CommReceive(TComm& Sender, std::uint16_t Size);
-    // The assembling part of the receive handler, for one notification's
-    // bytes: starts the time-out and assembles them.
-    void AssembleReceived(std::string_view bytes);
-    void TimeOut_1Timer();
-    // Enables the receive time-out; a running one is not restarted.
-    void StartReceiveTimeout();
-    void DispatchFrame(const ReportFrame& report);
-    void DecodeReport(const ReportFrame& report);
-    void DumpFrame(std::string_view data, std::size_t length, unsigned kind);
-    void WriteCsvRecord(const ReportFrame& report);
-
-    // --- the history writer (shell/) -------------------------------------
-    // Texts are code page 932 bytes, as they go into the history file.
-    void WriteLog(int RecordType, int Code, const std::string& Text);
-    void WriteSysLog(int Code, const std::string& Text);
-    void BuildLogRecord(int RecordType, int Code, int ContinuationCount, const std::string& Text,
-                        const std::vector<std::string>& ContinuationLines, const std::string& BaseName);
-    void AddListLine(const std::string& Text, int RecordType);
-    void TrimList(int LineCount);
-    void AppendLogFile(const std::string& Line, const std::vector<std::string>& ContinuationLines,
-                       int ContinuationCount, const std::string& BaseName);
-    // Writes the records held back while a notification was handled.
-    void ReleaseHistory();
-    void ShowHistoryError(int error);
-    // LogFileName without its extension, worked out again only when the
-    // name changes: every record needs it.
-    const std::string& HistoryBase();
-    QString HistoryBaseOf;
-    std::string HistoryBaseText;
-
-    // --- port control (serial/) ------------------------------------------
+    // --- port control (MainWindowPort.cpp) --------------------------------
     static QString ComPortName(int Number);
     static int DigitsToInt(const QString& Text);
-    void OpenCommPort();
     void Function3_Click();
     void CPortNo1Change();
-    void Comm1CommLost(TComm& Sender);
 
-    // --- start-up and exit (shell/) --------------------------------------
+    // --- start-up and exit ------------------------------------------------
     void Function1_Click();
 
-    // --- operator actions (shell/) ---------------------------------------
+    // --- operator actions -------------------------------------------------
     void MenoWriteButtonClick();
     void Button2Click();
     void CopytoClipboard1Click();
@@ -214,7 +167,7 @@ public:
     // The remark history of the remark box, oldest first.
     QStringList RemarkHistory() const;
 
-    // --- interval measurement (instruments/) -----------------------------
+    // --- interval measurement ---------------------------------------------
     void L_Time_mesuClick();
     void MeasureInterval();
 
@@ -222,13 +175,29 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // FrameAssembler::Sink: what a completed report and a finished block do.
-    void stopTimeout() override;
-    void reportCompleted(const ReportFrame& report) override;
-    void notificationAssembled(std::string_view bytes) override;
+    // MonitorObserver: the display follows the core.
+    void reportArrived() override;
+    void reportDecoded(const Reading& reading, bool shown) override;
+    void reportRefused(int ngCount) override;
+    void countersReset() override;
+    void portOpened(int port) override;
+    void portOpenFailed(int port) override;
+    void portLost(int port) override;
+    void portReopened(int port) override;
+    void unitSilent(int seconds) override;
+    void reportsResumed() override;
+    void recordWritten(int recordType, std::string_view text) override;
+    void historyFailed(int error) override;
+    void problem(const QString& message) override;
+    void exceptionRaised(const QString& message) override;
 
+    void ShowPortState(int port);
+    void OfferPortChoice();
+    void ShowStale(bool stale);
+    void AddListLine(std::string_view Text, int RecordType);
+    void TrimList(int LineCount);
+    void BindSwitch(QCheckBox* box, bool MonitorSwitches::*field);
     void FormCreate();
-    void FormDestroy();
     void BuildLayout();
     void BuildToolBar();
     void BuildRemarkBar();
@@ -238,9 +207,9 @@ private:
     void BuildPortPage(QWidget* page);
     void BuildHistoryOptionsPage(QWidget* page);
     void ConnectHandlers();
-    void CreateSerialComponent();
     void ReadSettings(const Settings& settings);
     void ApplySwitches(const Settings& settings);
+    bool ChooseHistoryFile();
     bool RunFirstRunPrompt();
     void ShowHistoryFileName();
     void WriteSettings();
@@ -250,8 +219,9 @@ private:
 
     Platform& platform_;
     PerformanceCounter& counter_;
-    QString settingsPath_;
     QString sysfsTtyDir_;
     bool startupCancelled_ = false;
     bool ending_ = false;
+    bool destroyed_ = false;
+    bool problemShown_ = false;
 };

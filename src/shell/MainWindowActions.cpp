@@ -5,10 +5,9 @@
 
 #include "instruments/SendConsole.h"
 #include "shell/AboutBox.h"
+#include "monitor/MonitorCore.h"
 #include "shell/FixedLabel.h"
-#include "history/LogRecord.h"
 #include "shell/Platform.h"
-#include "history/TextCodec.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,7 +22,7 @@
 void TQV_Monitor_Form::MenoWriteButtonClick()
 {
     const QString remark = ComboBox1->currentText();
-    WriteLog(lrRemark, 0, ToAnsi(remark));
+    Core.WriteRemark(remark);
     if (ComboBox1->findText(remark, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
         ComboBox1->addItem(remark);
     ComboBox1->setEditText(QString());
@@ -39,10 +38,7 @@ QStringList TQV_Monitor_Form::RemarkHistory() const
 
 void TQV_Monitor_Form::Button2Click()
 {
-    ReceivedCount = 0;
-    RecCount_->setText(QStringLiteral("Reset"));
-    LB_NG->setText(QStringLiteral("Reset"));
-    NgCount = 0;
+    Core.ResetCounters();
 }
 
 void TQV_Monitor_Form::CopytoClipboard1Click()
@@ -95,7 +91,8 @@ void TQV_Monitor_Form::ToolButton4Click()
 void TQV_Monitor_Form::LaunchUtility(const QString& filePart)
 {
     const QString path = StartDir + filePart;
-    // Any failure other than a missing file is not reported.
+    // Any failure other than a missing file (a missing folder among them) is
+    // not reported.
     if (platform_.StartProgram(path) == Platform::StartResult::NotFound)
         platform_.ShowMessage(QStringLiteral("ユーティリティが有りません\r\n%1\r\n%2").arg(path, StartDir));
 }

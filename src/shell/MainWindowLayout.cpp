@@ -130,9 +130,6 @@ void TQV_Monitor_Form::BuildLayout()
 
     StatusBar1 = Named(new TStatusBar({300, 100, 200}, this), "StatusBar1");
     StatusBar1->setGeometry(0, ClientHeight - StatusBarHeight, ClientWidth, StatusBarHeight);
-
-    TimeOut_1 = Named(new QTimer(this), "TimeOut_1");
-    TimeOut_1->setInterval(300);
 }
 
 void TQV_Monitor_Form::BuildToolBar()

@@ -1,5 +1,5 @@
-// The history writer: every record becomes a line of the communication list
-// and then a record line of the history file.
+// The communication list follows the history: every record the core writes
+// becomes a line of the list.
 #include "shell/MainWindow.h"
 
 #include "history/LogRecord.h"
@@ -11,13 +11,6 @@
 #include <QLocale>
 
 namespace {
-
-LocalTime ToLocalTime(const QDateTime& time)
-{
-    const QDate date = time.date();
-    const QTime clock = time.time();
-    return {date.year(), date.month(), date.day(), clock.hour(), clock.minute(), clock.second()};
-}
 
 // "[yyyy mmm/dd hh:mm:ss] " with the locale's abbreviated month name; the
 // same second gives the same stamp, so it is made once per second.
@@ -52,36 +45,12 @@ QString ListPrefix(int recordType)
 
 } // namespace
 
-void TQV_Monitor_Form::WriteSysLog(int Code, const std::string& Text)
+void TQV_Monitor_Form::recordWritten(int recordType, std::string_view text)
 {
-    WriteLog(lrSystem, Code, Text);
+    AddListLine(text, recordType);
 }
 
-void TQV_Monitor_Form::WriteLog(int RecordType, int Code, const std::string& Text)
-{
-    BuildLogRecord(RecordType, Code, 0, Text, {}, HistoryBase());
-}
-
-const std::string& TQV_Monitor_Form::HistoryBase()
-{
-    if (LogFileName != HistoryBaseOf) {
-        HistoryBaseOf = LogFileName;
-        HistoryBaseText = HistoryBaseName(LogFileName.toStdString());
-    }
-    return HistoryBaseText;
-}
-
-void TQV_Monitor_Form::BuildLogRecord(int RecordType, int Code, int ContinuationCount, const std::string& Text,
-                                      const std::vector<std::string>& ContinuationLines,
-                                      const std::string& BaseName)
-{
-    const std::string line =
-        BuildLogRecordLine(RecordType, Code, ContinuationCount, ToLocalTime(platform_.Now()), Text);
-    AddListLine(Text, RecordType);
-    AppendLogFile(line, ContinuationLines, ContinuationCount, BaseName);
-}
-
-void TQV_Monitor_Form::AddListLine(const std::string& Text, int RecordType)
+void TQV_Monitor_Form::AddListLine(std::string_view Text, int RecordType)
 {
     TrimList(ListBox1->lineCount());
     if (RecordType == lrTextOnly) {
@@ -104,20 +73,7 @@ void TQV_Monitor_Form::TrimList(int LineCount)
         ListBox1->removeOldestLine();
 }
 
-void TQV_Monitor_Form::AppendLogFile(const std::string& Line, const std::vector<std::string>& ContinuationLines,
-                                     int ContinuationCount, const std::string& BaseName)
+void TQV_Monitor_Form::historyFailed(int error)
 {
-    ShowHistoryError(
-        History.AppendLogFile(Line, ContinuationLines, ContinuationCount, BaseName, SizeCheckEnabled, KeepLogOpen));
-}
-
-void TQV_Monitor_Form::ReleaseHistory()
-{
-    ShowHistoryError(History.Release());
-}
-
-void TQV_Monitor_Form::ShowHistoryError(int error)
-{
-    if (error != 0)
-        StatusBar1->setPanelText(1, QStringLiteral("I/O Error :%1").arg(error));
+    StatusBar1->setPanelText(1, QStringLiteral("I/O Error :%1").arg(error));
 }

@@ -1,13 +1,13 @@
-// Start-up and exit: settings in, first-run prompt, first record, port list,
-// port opening; at the end the port closed and the settings written back.
+// Start-up and exit: the settings in effect shown on the controls, the
+// first-run prompt, the core started; at the end the confirmed exit.
 #include "shell/MainWindow.h"
 
-#include "serial/Comm.h"
+#include "history/HistoryName.h"
+#include "monitor/MonitorCore.h"
 #include "serial/CommPortNoBox.h"
-#include "settings/IniFile.h"
+#include "settings/Settings.h"
 #include "shell/Platform.h"
 #include "shell/RadioGroup.h"
-#include "settings/Settings.h"
 #include "shell/StatusBar.h"
 
 #include <QCheckBox>
@@ -19,31 +19,18 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-namespace {
-
-constexpr int HighestSpeedIndex = 7;
-
-int SpeedIndexOf(int bps)
-{
-    if (bps < 0)
-        return -1;
-    return bps > HighestSpeedIndex ? HighestSpeedIndex : bps;
-}
-
-} // namespace
-
 void TQV_Monitor_Form::FormCreate()
 {
     StartDir = QDir::currentPath();
-    const QString settingsFolder = QFileInfo(settingsPath_).absolutePath();
-    const Settings settings =
-        ::ReadSettings(IniFile::Load(settingsPath_.toStdString()), settingsFolder.toStdString());
+    const Settings& settings = Core.LoadSettings();
     ReadSettings(settings);
     ToolButton2->hide();
     ApplySwitches(settings);
-    if (LogFileName.isEmpty() && !RunFirstRunPrompt()) {
+    if (!ChooseHistoryFile()) {
         startupCancelled_ = true;
-        platform_.ShowMessage(QStringLiteral("プログラムを終了します"));
+        // A stop signal ended the prompt: nobody is there to read a box.
+        if (!Core.StopRequested())
+            platform_.ShowMessage(QStringLiteral("プログラムを終了します"));
         return;
     }
     ShowHistoryFileName();
@@ -51,41 +38,26 @@ void TQV_Monitor_Form::FormCreate()
     CheckBox5->setChecked(settings.Auto_Start);
     MeasureArmed = false;
     MeasureRunning = false;
-    Assembler.discard();
-    WriteSysLog(0, "System Started");
-    CommPortNoBox1->setPortDevices(Devices);
+    CommPortNoBox1->setPortDevices(settings.Devices);
     CommPortNoBox1->TryRefreshPorts();
-    OpenCommPort();
-    StatusBar1->setPanelText(0, QStringLiteral("Norvik Electronics CO.LTD"));
+    Core.Start();
+    if (!problemShown_)
+        StatusBar1->setPanelText(0, QStringLiteral("Norvik Electronics CO.LTD"));
 }
 
 void TQV_Monitor_Form::ReadSettings(const Settings& settings)
 {
     setWindowTitle(QString::fromStdString(settings.FormCaption));
-    Devices = settings.Devices;
-    Comm1->setPortDevices(Devices);
-    if (CommInRange(settings.Comm)) {
-        Comm1->setPort(static_cast<std::uint8_t>(settings.Comm));
-    } else {
-        // Not a port number: port 0 names no device, so the opening fails
-        // visibly and the operator picks a port.
-        Comm1->setPort(0);
-        platform_.ShowMessage(QStringLiteral("Comm=%1 is not a port number (0-255); port 0 is used.")
-                                  .arg(settings.Comm));
-    }
-    RadioGroup2->setItemIndex(SpeedIndexOf(settings.BPS));
-    LogFileName = QString::fromStdString(settings.LogName);
-    CheckBox1->setChecked(settings.RDD);
-    CheckBox2->setChecked(settings.VIEW);
-    CheckBox3->setChecked(settings.RDM);
-    CheckBox6->setChecked(settings.diffentDataOnly);
-    CheckBox7->setChecked(settings.FileSizeCheck);
-    CheckBox8->setChecked(settings.CsvData);
-    SizeCheckEnabled = settings.FileSizeCheck;
-    KeepLogOpen = settings.No_Close;
-    Data_LOG_Check->setChecked(settings.Data_Log);
+    RadioGroup2->setItemIndex(Core.SpeedIndex());
+    const MonitorSwitches switches = Core.Switches;
+    CheckBox1->setChecked(switches.readDataDump);
+    CheckBox2->setChecked(switches.analysis);
+    CheckBox3->setChecked(switches.realTimeDump);
+    CheckBox6->setChecked(switches.changesOnly);
+    CheckBox7->setChecked(switches.fileSizeCheck);
+    CheckBox8->setChecked(switches.csvData);
+    Data_LOG_Check->setChecked(switches.dataLog);
     CheckBox5->setChecked(settings.Auto_Start);
-    Csv = settings.Csv;
 }
 
 void TQV_Monitor_Form::ApplySwitches(const Settings& settings)
@@ -100,20 +72,38 @@ void TQV_Monitor_Form::ApplySwitches(const Settings& settings)
     CheckBox1->setVisible(settings.DEBUG_FUNCTION);
 }
 
+bool TQV_Monitor_Form::ChooseHistoryFile()
+{
+    if (Core.LogFileName().isEmpty() && !RunFirstRunPrompt())
+        return false;
+    // A name that cannot hold records (a folder, a device) is refused and
+    // asked for again, until a usable one is chosen or the prompt cancelled.
+    for (;;) {
+        const std::string problem = HistoryNameProblem(Core.LogFileName().toStdString());
+        if (problem.empty())
+            return true;
+        if (Core.StopRequested())
+            return false;
+        platform_.ShowMessage(QString::fromStdString(problem));
+        if (!RunFirstRunPrompt())
+            return false;
+    }
+}
+
 bool TQV_Monitor_Form::RunFirstRunPrompt()
 {
     const QString chosen = platform_.AskSaveFileName(
         QStringLiteral("履歴ファイル名を設定してください"),
         QStringLiteral("Event Log File (*.log);;Text Files (*.txt);;All Files (*)"), QStringLiteral("log"));
-    if (chosen.isEmpty())
+    if (chosen.isEmpty() || Core.StopRequested())
         return false;
-    LogFileName = QFileInfo(chosen).absoluteFilePath();
+    Core.setLogFileName(QFileInfo(chosen).absoluteFilePath());
     return true;
 }
 
 void TQV_Monitor_Form::ShowHistoryFileName()
 {
-    const QFileInfo file(LogFileName);
+    const QFileInfo file(Core.LogFileName());
     Label26->setText(file.fileName());
     const QString folder = file.absolutePath() + (file.absolutePath().endsWith(QLatin1Char('/')) ? "" : "/");
     Label28->setText(folder);
@@ -126,28 +116,9 @@ void TQV_Monitor_Form::Function1_Click()
         EndProgram();
 }
 
-void TQV_Monitor_Form::FormDestroy()
+void TQV_Monitor_Form::problem(const QString& message)
 {
-    History.Close();
-    WriteSettings();
-}
-
-void TQV_Monitor_Form::WriteSettings()
-{
-    const WrittenSettings values{windowTitle().toStdString(),
-                                 LogFileName.toStdString(),
-                                 Comm1->Port(),
-                                 RadioGroup2->ItemIndex(),
-                                 CheckBox1->isChecked(),
-                                 CheckBox2->isChecked(),
-                                 CheckBox3->isChecked(),
-                                 CheckBox6->isChecked(),
-                                 CheckBox7->isChecked(),
-                                 CheckBox8->isChecked(),
-                                 Data_LOG_Check->isChecked()};
-    IniFile file = IniFile::Load(settingsPath_.toStdString());
-    WriteBackSettings(file, values);
-    std::string error;
-    if (!file.Save(settingsPath_.toStdString(), error))
-        platform_.ShowException(QStringLiteral("%1 に書き込めません").arg(settingsPath_));
+    problemShown_ = true;
+    StatusBar1->setPanelText(0, message);
+    StatusBar1->Panel(0)->setToolTip(message);
 }

@@ -1,6 +1,7 @@
 #include "shell/Platform.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -42,22 +43,14 @@ QString DesktopPlatform::AskSaveFileName(const QString& title, const QString& fi
     return dialog.selectedFiles().constFirst();
 }
 
-QDateTime DesktopPlatform::Now()
-{
-    // Records want whole seconds, many of them a second: the local time is
-    // worked out (time zone and all) once per second, not once per record.
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    if (now.tv_sec != cachedSecond_) {
-        cachedSecond_ = now.tv_sec;
-        cachedNow_ = QDateTime::fromSecsSinceEpoch(now.tv_sec);
-    }
-    return cachedNow_;
-}
-
 Platform::StartResult DesktopPlatform::StartProgram(const QString& path)
 {
-    if (!QFileInfo::exists(path))
+    const QFileInfo program(path);
+    // Only a missing file in an existing folder is "not found"; a folder
+    // that is gone is a failure like any other.
+    if (!program.dir().exists())
+        return StartResult::Failed;
+    if (!program.exists())
         return StartResult::NotFound;
     // Started directly, never through a shell: the path is one argument
     // vector element, so blanks or shell characters in it stay part of it.

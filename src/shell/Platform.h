@@ -2,11 +2,12 @@
 // What the window needs from the desktop beyond Qt's widgets: message boxes,
 // the file prompt, the wall clock and starting another program. The window
 // only talks to this interface, so tests answer the boxes instead of blocking.
-#include <QDateTime>
+#include "monitor/WallClock.h"
+
 #include <QString>
 #include <cstdint>
 
-class Platform {
+class Platform : public WallClock {
 public:
     enum class StartResult { Started, NotFound, Failed };
 
@@ -21,8 +22,6 @@ public:
     // The save-file dialog of the first run; the empty string when cancelled.
     virtual QString AskSaveFileName(const QString& title, const QString& filter,
                                     const QString& defaultSuffix) = 0;
-    // Local date and time.
-    virtual QDateTime Now() = 0;
     // Starts the program at `path` with no arguments, without a shell and
     // without waiting for it.
     virtual StartResult StartProgram(const QString& path) = 0;
@@ -37,10 +36,10 @@ public:
     bool Confirm(const QString& text) override;
     QString AskSaveFileName(const QString& title, const QString& filter,
                             const QString& defaultSuffix) override;
-    QDateTime Now() override;
+    QDateTime Now() override { return clock_.Now(); }
+    std::int64_t NowMilliseconds() override { return clock_.NowMilliseconds(); }
     StartResult StartProgram(const QString& path) override;
 
 private:
-    std::int64_t cachedSecond_ = -1;
-    QDateTime cachedNow_;
+    SystemWallClock clock_;
 };

@@ -33,4 +33,5 @@ void TRadioGroup::setItemIndex(int index)
 {
     for (std::size_t i = 0; i < buttons_.size(); ++i)
         buttons_[i]->setChecked(static_cast<int>(i) == index);
+    emit itemIndexChanged(ItemIndex());
 }

@@ -17,6 +17,10 @@ public:
     int ItemCount() const { return static_cast<int>(buttons_.size()); }
     QRadioButton* Button(int index) const { return buttons_.at(static_cast<std::size_t>(index)); }
 
+signals:
+    // Whenever the index is set, by a click or by the program.
+    void itemIndexChanged(int index);
+
 private:
     std::vector<QRadioButton*> buttons_;
 };

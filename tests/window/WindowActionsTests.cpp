@@ -66,7 +66,7 @@ TEST_F(WindowFixture, ClipboardGetsEveryListLineWithCarriageReturnLineFeed)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
 
     for (const char* text : {"one", "two", "three"})
-        w.WriteLog(4, 0, text);
+        w.Core.WriteLog(4, 0, text);
     w.CopytoClipboard1Click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               QStringLiteral("[2007 Jul/17 20:39:05] one\r\n[2007 Jul/17 20:39:05] two\r\n[2007 Jul/17 20:39:05] three\r\n"));
@@ -76,19 +76,19 @@ TEST_F(WindowFixture, ClipboardGetsEveryListLineWithCarriageReturnLineFeed)
 TEST_F(WindowFixture, CounterResetShowsResetAndTheNextDecodeShowsOne)
 {
     auto& w = Open(SettingsWithHistory());
-    w.AssembleReceived(ExampleReport('a'));
-    w.AssembleReceived(ExampleReport('b'));
-    w.AssembleReceived("garbage");
-    w.TimeOut_1Timer();
+    w.Core.AssembleReceived(ExampleReport('a'));
+    w.Core.AssembleReceived(ExampleReport('b'));
+    w.Core.AssembleReceived("garbage");
+    w.Core.TimeOut_1Timer();
     EXPECT_EQ(w.RecCount_->text(), QStringLiteral("2"));
 
     w.Button2Click();
     EXPECT_EQ(w.RecCount_->text(), QStringLiteral("Reset"));
     EXPECT_EQ(w.LB_NG->text(), QStringLiteral("Reset"));
-    w.AssembleReceived(ExampleReport('c'));
+    w.Core.AssembleReceived(ExampleReport('c'));
     EXPECT_EQ(w.RecCount_->text(), QStringLiteral("1"));
-    w.AssembleReceived("x");
-    w.TimeOut_1Timer();
+    w.Core.AssembleReceived("x");
+    w.Core.TimeOut_1Timer();
     EXPECT_EQ(w.LB_NG->text(), QStringLiteral("1"));
 }
 
@@ -102,7 +102,7 @@ TEST_F(WindowFixture, AnalysisSwitchShowsItsNoticesAndBringsTheMonitorPage)
     w.CheckBox2->setChecked(true);
     EXPECT_EQ(w.RD_Date->text(), QStringLiteral("更新再開"));
     EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet1);
-    w.AssembleReceived(ExampleReport());
+    w.Core.AssembleReceived(ExampleReport());
     EXPECT_EQ(w.RD_Date->text(), QStringLiteral("07/17/2007 20:39:05"));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A main window made in a temporary folder, with a settings file the test
 // writes, an answering platform and a driven counter.
+#include "monitor/MonitorCore.h"
 #include "shell/FixedLabel.h"
 #include "shell/MainWindow.h"
 #include "support/FakeCounter.h"
@@ -28,13 +29,18 @@ protected:
 
     TQV_Monitor_Form& OpenExisting()
     {
-        TQV_Monitor_Form::Environment environment{platform, counter, temp.file(QStringLiteral("quenmark.ini")),
-                                                  temp.file(QStringLiteral("no-sysfs"))};
+        core = std::make_unique<MonitorCore>(
+            MonitorCore::Environment{platform, counter, temp.file(QStringLiteral("quenmark.ini"))});
+        TQV_Monitor_Form::Environment environment{*core, platform, counter, temp.file(QStringLiteral("no-sysfs"))};
         window = std::make_unique<TQV_Monitor_Form>(environment);
         return *window;
     }
 
-    void Close() { window.reset(); }
+    void Close()
+    {
+        window.reset();
+        core.reset();
+    }
 
     // The history file's record lines, without their CR LF.
     QStringList HistoryLines(const QString& name = QStringLiteral("history.Log")) const;
@@ -46,6 +52,7 @@ protected:
     TempDir temp;
     FakePlatform platform;
     FakeCounter counter;
+    std::unique_ptr<MonitorCore> core;
     std::unique_ptr<TQV_Monitor_Form> window;
 };
 

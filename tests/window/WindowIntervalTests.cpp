@@ -52,10 +52,10 @@ TEST_F(WindowFixture, IntervalBetweenTheNextTwoReportsIsShownInSecondsAndMillise
         EXPECT_TRUE(w.MeasureArmed);
         EXPECT_FALSE(w.L_Time_mesu->isEnabled());
         counter.ticks = 1'000'000;
-        w.AssembleReceived(ExampleReport('a'));
+        w.Core.AssembleReceived(ExampleReport('a'));
         EXPECT_TRUE(w.MeasureRunning);
         counter.ticks += c.ticks;
-        w.AssembleReceived(ExampleReport('a'));  // held back by the change filter, still counted
+        w.Core.AssembleReceived(ExampleReport('a'));  // held back by the change filter, still counted
         EXPECT_FALSE(w.MeasureArmed);
         EXPECT_TRUE(w.L_Time_mesu->isEnabled());
         EXPECT_EQ(w.L_Time_mesu->text(), QString::fromLatin1(c.caption));
@@ -67,9 +67,9 @@ TEST_F(WindowFixture, BytesArrivingWhileTheStopwatchStartsAreAssembledAfterTheCu
     auto& w = Open(SettingsWithHistory("[Debug]\nRDM=0\n"));
     w.L_Time_mesuClick();
     // A notification already waiting when the stopwatch lets events run.
-    QTimer::singleShot(0, &w, [&w] { w.AssembleReceived(OtherReport()); });
+    QTimer::singleShot(0, &w, [&w] { w.Core.AssembleReceived(OtherReport()); });
     const int before = HistoryTexts().size();
-    w.AssembleReceived(ExampleReport());
+    w.Core.AssembleReceived(ExampleReport());
 
     const QStringList texts = HistoryTexts().mid(before);
     const int first = texts.indexOf(QStringLiteral("0.0,0.0,0.0,0.0,0.0,0.0,0.0,32,33"));
@@ -86,7 +86,7 @@ TEST_F(WindowFixture, ReportsArrivingOnTheSerialLineReachTheMonitorPage)
 {
     PseudoTerminal line;
     auto& w = Open(SettingsWithHistory(DevicesSection(4, line.slavePath())));
-    ASSERT_TRUE(w.PortOpened);
+    ASSERT_TRUE(w.Core.PortOpened());
     const std::string report = ExampleReport();
     line.send(report.substr(0, 12));
     line.send(report.substr(12) + OtherReport());
@@ -99,7 +99,7 @@ TEST_F(WindowFixture, SendConsoleSendsTheChosenByteOverTheLine)
 {
     PseudoTerminal line;
     auto& w = Open(SettingsWithHistory(DevicesSection(5, line.slavePath())));
-    ASSERT_TRUE(w.PortOpened);
+    ASSERT_TRUE(w.Core.PortOpened());
     w.ToolButton5Click();
     EXPECT_TRUE(w.SendForm->isVisible());
 
@@ -116,7 +116,7 @@ TEST_F(WindowFixture, SendConsoleSendsTheChosenByteOverTheLine)
 TEST_F(WindowFixture, SendConsoleWithThePortClosedShowsTheComponentsError)
 {
     auto& w = Open(SettingsWithHistory());
-    ASSERT_FALSE(w.PortOpened);
+    ASSERT_FALSE(w.Core.PortOpened());
     w.SendForm->Button3->click();
     EXPECT_EQ(platform.exceptions, QStringList{QStringLiteral("Communication was not started")});
     EXPECT_EQ(w.SendForm->Label1->text(), QStringLiteral("Send=0x00"));
@@ -126,9 +126,9 @@ TEST_F(WindowFixture, VanishedDeviceIsReportedAndTheRetryButtonOffered)
 {
     PseudoTerminal line;
     auto& w = Open(SettingsWithHistory(DevicesSection(6, line.slavePath())));
-    ASSERT_TRUE(w.PortOpened);
+    ASSERT_TRUE(w.Core.PortOpened());
     line.closeMaster();
-    ASSERT_TRUE(WaitFor([&] { return !w.PortOpened; }));
+    ASSERT_TRUE(WaitFor([&] { return !w.Core.PortOpened(); }));
     EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Comm Lost Port.6"));
     EXPECT_FALSE(w.ToolButton3->isHidden());
 }

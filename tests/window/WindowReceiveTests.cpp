@@ -20,7 +20,7 @@ const QByteArray AllOptionsOn = "[Debug]\nRDD=1\nRDM=1\n[SYSTEM]\nVIEW=1\nCSV-DA
 TEST_F(WindowFixture, WorkedExampleReachesEveryCaptionLampAndTheRawByteRecord)
 {
     auto& w = Open(SettingsWithHistory());
-    w.AssembleReceived(ExampleReport());
+    w.Core.AssembleReceived(ExampleReport());
 
     EXPECT_EQ(w.LEDC->text(), QStringLiteral("220V"));
     EXPECT_EQ(w.LIDC->text(), QStringLiteral("04.5A"));
@@ -47,7 +47,7 @@ TEST_F(WindowFixture, WorkedExampleReachesEveryCaptionLampAndTheRawByteRecord)
 TEST_F(WindowFixture, DegreeSignReachesTheHistoryFileAsTwoCodePageBytes)
 {
     auto& w = Open(SettingsWithHistory());
-    w.WriteSysLog(0, "\x81\x8E");
+    w.Core.WriteSysLog(0, "\x81\x8E");
     EXPECT_TRUE(temp.read(QStringLiteral("history.Log")).contains("20:39:05,\x81\x8E\r\n"));
     EXPECT_TRUE(ListLines().constLast().endsWith(QStringLiteral("Sys.> ℃")));
 }
@@ -56,7 +56,7 @@ TEST_F(WindowFixture, OneReportWithEveryOptionOnWritesItsRecordsInOrder)
 {
     auto& w = Open(SettingsWithHistory(AllOptionsOn));
     const int before = HistoryLines().size();
-    w.AssembleReceived(ExampleReport());
+    w.Core.AssembleReceived(ExampleReport());
 
     const QStringList texts = HistoryTexts().mid(before);
     const QStringList expected{
@@ -84,13 +84,13 @@ TEST_F(WindowFixture, ChangeFilterCountsARepeatedReportOnceButRecordsItEveryTime
     auto& w = Open(SettingsWithHistory(AllOptionsOn));
     w.CheckBox3->setChecked(false);
     for (int i = 0; i < 5; ++i)
-        w.AssembleReceived(ExampleReport());
+        w.Core.AssembleReceived(ExampleReport());
     EXPECT_EQ(w.RecCount_->text(), QStringLiteral("1"));
     EXPECT_EQ(HistoryTexts().count(QStringLiteral("Recive DATA")), 5);
     EXPECT_EQ(HistoryTexts().count(QStringLiteral("0.0,0.0,0.0,0.0,0.0,0.0,0.0,32,33")), 5);
 
     w.CheckBox6->setChecked(false);
-    w.AssembleReceived(ExampleReport());
+    w.Core.AssembleReceived(ExampleReport());
     EXPECT_EQ(w.RecCount_->text(), QStringLiteral("2"));
 }
 
@@ -98,33 +98,33 @@ TEST_F(WindowFixture, BrokenLineWaitsForTheTimeOutWhichCountsOneNg)
 {
     auto& w = Open(SettingsWithHistory());
     const std::string report = ExampleReport();
-    w.AssembleReceived(report.substr(0, 10));
-    EXPECT_TRUE(w.TimeOut_1->isActive()) << "the receive handler starts the time-out";
+    w.Core.AssembleReceived(report.substr(0, 10));
+    EXPECT_TRUE(w.Core.TimeOut_1->isActive()) << "the receive handler starts the time-out";
     // Feeding more without a notification does not restart it; only the
     // receive handler starts it, and a running one keeps its start.
-    w.StartReceiveTimeout();
-    EXPECT_TRUE(w.TimeOut_1->isActive());
+    w.Core.StartReceiveTimeout();
+    EXPECT_TRUE(w.Core.TimeOut_1->isActive());
 
-    w.AssembleReceived(report.substr(10, 17)); // 27 bytes, then the line feed at 28
-    w.AssembleReceived("\n");
+    w.Core.AssembleReceived(report.substr(10, 17)); // 27 bytes, then the line feed at 28
+    w.Core.AssembleReceived("\n");
     EXPECT_EQ(w.RecCount_->text(), QStringLiteral("XXXXX"));
 
-    w.TimeOut_1Timer();
-    EXPECT_FALSE(w.TimeOut_1->isActive());
+    w.Core.TimeOut_1Timer();
+    EXPECT_FALSE(w.Core.TimeOut_1->isActive());
     EXPECT_EQ(w.LB_NG->text(), QStringLiteral("1"));
-    EXPECT_EQ(w.Assembler.RxCount(), 0);
+    EXPECT_EQ(w.Core.Assembler().RxCount(), 0);
     EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("TimeOut"));
 
-    w.AssembleReceived(report);
+    w.Core.AssembleReceived(report);
     EXPECT_EQ(w.RecCount_->text(), QStringLiteral("1"));
-    EXPECT_FALSE(w.TimeOut_1->isActive()) << "a completed report stops the time-out";
+    EXPECT_FALSE(w.Core.TimeOut_1->isActive()) << "a completed report stops the time-out";
 }
 
 TEST_F(WindowFixture, CommunicationListHoldsThreeHundredAndOneLines)
 {
     auto& w = Open(SettingsWithHistory());
     for (int i = 0; i < 400; ++i)
-        w.WriteSysLog(0, "line " + std::to_string(i));
+        w.Core.WriteSysLog(0, "line " + std::to_string(i));
     EXPECT_EQ(w.ListBox1->lineCount(), 301);
     EXPECT_TRUE(ListLines().constLast().endsWith(QStringLiteral("Sys.> line 399")));
     EXPECT_TRUE(ListLines().constFirst().endsWith(QStringLiteral("Sys.> line 99")));
@@ -137,9 +137,9 @@ TEST_F(WindowFixture, ListLinesCarryTheStampAndThePrefixOfTheirRecordType)
 {
     auto& w = Open(SettingsWithHistory());
     const std::string longText(150, 'a');
-    w.WriteLog(0, 0, longText);
-    w.WriteLog(3, 0, "remark");
-    w.WriteLog(5, 0, "bare");
+    w.Core.WriteLog(0, 0, longText);
+    w.Core.WriteLog(3, 0, "remark");
+    w.Core.WriteLog(5, 0, "bare");
     const QStringList lines = ListLines();
     EXPECT_EQ(lines[lines.size() - 3], QStringLiteral("[2007 Jul/17 20:39:05] R> ") + QString(150, QLatin1Char('a')));
     EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("[2007 Jul/17 20:39:05] ,remark"));
@@ -156,11 +156,12 @@ TEST_F(WindowFixture, VanishedHistoryFolderShowsTheErrorAndLosesNoRecord)
     auto& w = OpenExisting();
 
     QDir(folder).removeRecursively();
-    w.WriteSysLog(0, "while away");
+    w.Core.WriteSysLog(0, "while away");
     EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("I/O Error :2"));
     EXPECT_TRUE(ListLines().constLast().endsWith(QStringLiteral("Sys.> while away")));
 
     QDir().mkpath(folder);
-    w.WriteSysLog(0, "back again");
+    counter.ticks += counter.ticksPerSecond;  // the next attempt is due a second after the failed one
+    w.Core.WriteSysLog(0, "back again");
     EXPECT_EQ(HistoryTexts(QStringLiteral("logs/press.Log")), (QStringList{QStringLiteral("while away"), QStringLiteral("back again")}));
 }

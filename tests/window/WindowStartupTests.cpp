@@ -39,7 +39,7 @@ TEST_F(WindowFixture, FirstRecordsAreSystemStartedThenTheOpenedPort)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], QStringLiteral("0002,00,000,07/17/2007/20:39:05,System Started"));
     EXPECT_EQ(lines[1], QStringLiteral("0002,00,000,07/17/2007/20:39:05,Comm Open Complete Port.7"));
-    EXPECT_TRUE(w.PortOpened);
+    EXPECT_TRUE(w.Core.PortOpened());
     EXPECT_EQ(w.StatusBar1->panelText(0), QStringLiteral("Norvik Electronics CO.LTD"));
     EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("COMM:7"));
     EXPECT_TRUE(w.ToolButton3->isHidden());
@@ -56,7 +56,7 @@ TEST_F(WindowFixture, FailedOpeningOfPortZeroOffersTheRetryAndTheSelection)
     auto& w = Open(SettingsWithHistory());
 
     EXPECT_EQ(HistoryLines().constLast(), QStringLiteral("0002,01,000,07/17/2007/20:39:05,Comm Open Error Port.0"));
-    EXPECT_FALSE(w.PortOpened);
+    EXPECT_FALSE(w.Core.PortOpened());
     EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("Open Error COMM:0"));
     EXPECT_FALSE(w.ToolButton3->isHidden());
     EXPECT_TRUE(w.CommPortNoBox1->isEnabled());
@@ -67,21 +67,21 @@ TEST_F(WindowFixture, RetryAfterChoosingAnotherPortOpensIt)
 {
     PseudoTerminal line;
     auto& w = Open(SettingsWithHistory(DevicesSection(12, line.slavePath())));
-    ASSERT_FALSE(w.PortOpened);
+    ASSERT_FALSE(w.Core.PortOpened());
 
     // The operator types the port into the list box.
     w.CommPortNoBox1->lineEdit()->clear();
     QTest::keyClicks(w.CommPortNoBox1->lineEdit(), QStringLiteral("COM12"));
-    EXPECT_EQ(w.Comm1->Port(), 12);
+    EXPECT_EQ(w.Core.Comm1->Port(), 12);
     w.RadioGroup2->setItemIndex(0);
     w.Function3_Click();
 
-    EXPECT_TRUE(w.PortOpened);
+    EXPECT_TRUE(w.Core.PortOpened());
     EXPECT_TRUE(w.ToolButton3->isHidden());
     EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("COMM:12"));
     EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Comm Open Complete Port.12"));
-    EXPECT_EQ(w.Comm1->BaudRate(), 1200) << "the selected speed is recorded";
-    EXPECT_EQ(w.Comm1->BaudRateUserDefined(), 38400) << "the line stays at 38400";
+    EXPECT_EQ(w.Core.Comm1->BaudRate(), 1200) << "the selected speed is recorded";
+    EXPECT_EQ(w.Core.Comm1->BaudRateUserDefined(), 38400) << "the line stays at 38400";
 
     // Once open, the button only hides.
     w.Function3_Click();
@@ -95,7 +95,7 @@ TEST_F(WindowFixture, PortNumberAboveTwoHundredFiftyFiveGoesToTheExceptionReport
     w.CommPortNoBox1->lineEdit()->clear();
     QTest::keyClicks(w.CommPortNoBox1->lineEdit(), QStringLiteral("COM256"));
     ASSERT_FALSE(platform.exceptions.isEmpty());
-    EXPECT_EQ(w.Comm1->Port(), 25) << "the last accepted number stays";
+    EXPECT_EQ(w.Core.Comm1->Port(), 25) << "the last accepted number stays";
 }
 
 TEST_F(WindowFixture, DigitsAndPortNames)
@@ -116,7 +116,7 @@ TEST_F(WindowFixture, NoSettingsFileStartsWithEveryDefaultAndPromptsForTheHistor
     EXPECT_EQ(platform.prompts[0][0], QStringLiteral("履歴ファイル名を設定してください"));
     EXPECT_EQ(platform.prompts[0][2], QStringLiteral("log"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Quenmark QV 1.0"));
-    EXPECT_EQ(w.Comm1->Port(), 0);
+    EXPECT_EQ(w.Core.Comm1->Port(), 0);
     EXPECT_EQ(w.RadioGroup2->ItemIndex(), 1);
     for (QCheckBox* box : {w.CheckBox1, w.CheckBox2, w.CheckBox3, w.CheckBox6, w.CheckBox7, w.CheckBox8, w.Data_LOG_Check})
         EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
@@ -146,7 +146,7 @@ TEST_F(WindowFixture, CancelledFirstRunPromptEndsWithoutRecordOrPortAndPromptsAg
     auto& w = OpenExisting();
     EXPECT_TRUE(w.StartupCancelled());
     EXPECT_EQ(platform.messages, QStringList{QStringLiteral("プログラムを終了します")});
-    EXPECT_FALSE(w.PortOpened);
+    EXPECT_FALSE(w.Core.PortOpened());
     EXPECT_EQ(w.ListBox1->lineCount(), 0);
     Close();
     EXPECT_TRUE(QDir(temp.path()).entryList({QStringLiteral("*.Log")}).isEmpty());
@@ -170,7 +170,7 @@ TEST_F(WindowFixture, SwitchesAndSettingsReachTheControls)
     EXPECT_FALSE(w.CheckBox1->isHidden());
     EXPECT_EQ(w.RD_Date->text(), QStringLiteral("更新停止")) << "start-up unchecking the analysis box runs its handler";
 
-    w.AssembleReceived(ExampleReport());
+    w.Core.AssembleReceived(ExampleReport());
     EXPECT_EQ(w.RD_Date->text(), QStringLiteral("更新停止")) << "nothing is decoded while analysis is off";
 }
 
@@ -178,18 +178,18 @@ TEST_F(WindowFixture, ExitAnsweredNoChangesNothingAndYesClosesThePort)
 {
     PseudoTerminal line;
     auto& w = Open(SettingsWithHistory("[Port]\nComm=9\n" + DevicesSection(9, line.slavePath())));
-    ASSERT_TRUE(w.PortOpened);
+    ASSERT_TRUE(w.Core.PortOpened());
 
     platform.confirmAnswer = false;
     w.Function1_Click();
     EXPECT_EQ(platform.questions, QStringList{QStringLiteral("Welcome to Quenmark.\n\r ....Exit now?")});
     EXPECT_FALSE(w.Ending());
-    EXPECT_TRUE(w.Comm1->IsOpen());
+    EXPECT_TRUE(w.Core.Comm1->IsOpen());
 
     platform.confirmAnswer = true;
     w.Function1_Click();
     EXPECT_TRUE(w.Ending());
-    EXPECT_FALSE(w.Comm1->IsOpen());
+    EXPECT_FALSE(w.Core.Comm1->IsOpen());
     w.CheckBox8->setChecked(false);
     Close();
     EXPECT_TRUE(Settings().contains(QStringLiteral("CSV-DATA=0")));
@@ -209,9 +209,11 @@ TEST_F(WindowFixture, SettingsThatCannotBeWrittenAreReportedAndTheProgramStillEn
 TEST_F(WindowFixture, CommOutsideTheByteRangeFallsBackToPortZeroAndSaysSo)
 {
     auto& w = Open(SettingsWithHistory("[Port]\nComm=300\n"));
-    EXPECT_EQ(w.Comm1->Port(), 0);
-    EXPECT_FALSE(platform.messages.isEmpty());
-    EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Comm Open Error Port.0"));
+    EXPECT_EQ(w.Core.Comm1->Port(), 0);
+    EXPECT_TRUE(platform.messages.isEmpty()) << "no box stands between start-up and recording";
+    EXPECT_EQ(HistoryTexts(), (QStringList{QStringLiteral("System Started"), QStringLiteral("Comm=300 is not a port number"),
+                                           QStringLiteral("Comm Open Error Port.0")}));
+    EXPECT_EQ(w.StatusBar1->panelText(0), QStringLiteral("Comm=300 is not a port number (0-255); port 0 is used"));
 }
 
 TEST_F(WindowFixture, TitleBarCannotCloseTheWindowButAConfirmedExitCan)

@@ -26,3 +26,9 @@ void TQV_Monitor_Form::MeasureInterval()
     L_Time_mesu->setEnabled(true);
     L_Time_mesu->setText(QStringLiteral("%1s %2 ms").arg(VxStopWatch1->Seconds()).arg(VxStopWatch1->Milliseconds()));
 }
+
+void TQV_Monitor_Form::reportArrived()
+{
+    if (MeasureArmed)
+        MeasureInterval();
+}

@@ -1,0 +1,49 @@
+// Recording without a window: the same core, its notices on standard error,
+// never a dialog.
+#include "app/ProgramRuns.h"
+#include "app/TerminationSignals.h"
+#include "headless/HeadlessApplication.h"
+#include "headless/HeadlessConsole.h"
+#include "history/HistoryName.h"
+#include "instruments/PerformanceCounter.h"
+#include "monitor/InstanceLock.h"
+#include "monitor/MonitorCore.h"
+#include "monitor/WallClock.h"
+
+int RunHeadless(int& argc, char** argv, const CommandLine& line)
+{
+    HeadlessApplication application(argc, argv);
+    const QString settingsPath = SettingsPathOf(line);
+    const InstanceLock lock(settingsPath.toStdString());
+    if (lock.heldByAnother()) {
+        std::fprintf(stderr, "quenmark: %s\n", lock.error().c_str());
+        return ExitAlreadyRunning;
+    }
+
+    SystemWallClock clock;
+    SteadyPerformanceCounter counter;
+    MonitorCore core({clock, counter, settingsPath});
+    HeadlessConsole console(core, stderr);
+    core.addObserver(console);
+    if (!lock.acquired())
+        console.say(QStringLiteral("running without the one-program lock: %1").arg(QString::fromStdString(lock.error())));
+    const TerminationSignals stopSignals([&core] {
+        core.RequestStop();
+        QCoreApplication::exit(0);
+    });
+
+    core.LoadSettings();
+    const std::string problem = HistoryNameProblem(core.LogFileName().toStdString());
+    if (!problem.empty()) {
+        console.say(QStringLiteral("%1: set LogName in [LogFile] of %2")
+                        .arg(QString::fromStdString(problem), settingsPath));
+        return ExitNoHistoryName;
+    }
+    core.Start();
+    QCoreApplication::exec();
+    const QString error = core.Finish();
+    if (error.isEmpty())
+        return 0;
+    console.say(error);
+    return ExitSettingsNotWritten;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The two ways the program runs, on the same monitor core.
+#include "app/CommandLine.h"
+
+#include <QString>
+
+// Exit statuses beside 0.
+constexpr int ExitSettingsNotWritten = 1;
+constexpr int ExitNoHistoryName = 2;
+constexpr int ExitAlreadyRunning = 3;
+constexpr int ExitBadOptions = 64;
+
+int RunWindow(int& argc, char** argv, const CommandLine& line);
+int RunHeadless(int& argc, char** argv, const CommandLine& line);
+
+// The settings file: the one named on the command line, or the executable's
+// path with ".ini" appended. Needs the application object.
+QString SettingsPathOf(const CommandLine& line);

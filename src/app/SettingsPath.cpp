@@ -1,0 +1,14 @@
+#include "app/ProgramRuns.h"
+
+#include "settings/Settings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+QString SettingsPathOf(const CommandLine& line)
+{
+    if (!line.settingsPath.empty())
+        return QFileInfo(QString::fromStdString(line.settingsPath)).absoluteFilePath();
+    // Found from the running executable, not from the working directory.
+    return QString::fromStdString(SettingsPathFor(QCoreApplication::applicationFilePath().toStdString()));
+}

@@ -1,0 +1,57 @@
+// The program with its window: the core and its main window as a view.
+#include "app/ProgramRuns.h"
+#include "app/QuenmarkApplication.h"
+#include "app/TerminationSignals.h"
+#include "instruments/PerformanceCounter.h"
+#include "monitor/InstanceLock.h"
+#include "monitor/MonitorCore.h"
+#include "shell/MainWindow.h"
+#include "shell/Platform.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+namespace {
+
+// Qt's own dialogs (the first-run save dialog) in the operator's language.
+void LoadQtTranslations(QCoreApplication& application)
+{
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
+} // namespace
+
+int RunWindow(int& argc, char** argv, const CommandLine& line)
+{
+    DesktopPlatform platform;
+    QuenmarkApplication application(argc, argv, platform);
+    // No display name: Qt would add it to every window's caption.
+    QCoreApplication::setApplicationName(QStringLiteral("Quenmarkline"));
+    LoadQtTranslations(application);
+
+    const QString settingsPath = SettingsPathOf(line);
+    const InstanceLock lock(settingsPath.toStdString());
+    if (lock.heldByAnother()) {
+        platform.ShowMessage(QString::fromStdString(lock.error()));
+        return ExitAlreadyRunning;
+    }
+
+    SteadyPerformanceCounter counter;
+    MonitorCore core({platform, counter, settingsPath});
+    // Installed before the window: a signal during start-up (the first-run
+    // prompt included) ends the program as a confirmed exit does.
+    const TerminationSignals stopSignals([&core] {
+        core.RequestStop();
+        QCoreApplication::exit(0);
+    });
+    TQV_Monitor_Form form({core, platform, counter});
+    if (!form.StartupCancelled() && !core.StopRequested()) {
+        form.show();
+        QApplication::exec();
+    }
+    return form.FormDestroy() == 0 ? 0 : ExitSettingsNotWritten;
+}

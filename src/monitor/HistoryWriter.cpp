@@ -1,0 +1,28 @@
+#include "monitor/HistoryWriter.h"
+
+#include "history/LogRecord.h"
+#include "monitor/WallClock.h"
+
+namespace {
+
+LocalTime ToLocalTime(const QDateTime& time)
+{
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    return {date.year(), date.month(), date.day(), clock.hour(), clock.minute(), clock.second()};
+}
+
+} // namespace
+
+void HistoryWriter::setFileName(const QString& name)
+{
+    fileName_ = name;
+    baseName_ = HistoryBaseName(name.toStdString());
+}
+
+int HistoryWriter::Write(int recordType, int code, std::string_view text)
+{
+    static const std::vector<std::string> noContinuation;
+    const std::string line = BuildLogRecordLine(recordType, code, 0, ToLocalTime(clock_.Now()), text);
+    return file_.AppendLogFile(line, noContinuation, 0, baseName_, sizeCheck_, keepOpen_);
+}

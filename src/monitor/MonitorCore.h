@@ -1,0 +1,167 @@
+#pragma once
+// The monitor core: one unit's whole road, without a window. It owns the
+// serial component, the frame assembler with its receive time-out, dispatch
+// and the change filter, decoding, the counters, the history writer, the
+// silence watch, the automatic reopening of the port and the settings in
+// effect. Listeners (the main window, the headless console, later views)
+// learn what happens through MonitorObserver; they change the road only
+// through the calls below.
+//
+// Everything runs on the thread that made the core (the program's main
+// thread); the serial component hands its notifications over to it.
+//   MonitorCore.cpp         settings, start-up, exit, listeners
+//   MonitorReceive.cpp      assembling, time-out, dispatch, decoding, records
+//   MonitorPort.cpp         opening, loss, reopening, silence
+#include "monitor/HistoryWriter.h"
+#include "monitor/MonitorSwitches.h"
+#include "monitor/SilenceWatch.h"
+#include "report/CsvRecord.h"
+#include "report/FrameAssembler.h"
+#include "report/ReportFrame.h"
+#include "settings/Settings.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class MonitorObserver;
+class PerformanceCounter;
+class QTimer;
+class QtCommEventLoop;
+class TComm;
+class WallClock;
+struct Reading;
+
+class MonitorCore : public QObject, private FrameAssembler::Sink {
+public:
+    struct Environment {
+        WallClock& clock;
+        PerformanceCounter& counter;  // monotonic; times the silence
+        QString settingsPath;
+    };
+
+    explicit MonitorCore(const Environment& environment, QObject* parent = nullptr);
+    ~MonitorCore() override;
+
+    void addObserver(MonitorObserver& observer);
+    void removeObserver(MonitorObserver& observer);
+
+    // --- start-up and exit (MonitorCore.cpp) -------------------------------
+    // Reads the settings file and puts its values into effect.
+    const Settings& LoadSettings();
+    const Settings& settings() const { return settings_; }
+    const QString& settingsPath() const { return settingsPath_; }
+    void setLogFileName(const QString& name);
+    const QString& LogFileName() const { return history_.fileName(); }
+    // The first records ("System Started", a bad setting), the port opened,
+    // the once-a-second checks started.
+    void Start();
+    // Port closed, settings written back, history closed; once. Returns
+    // the operator's text of a settings file that could not be written
+    // (also recorded in the history), empty when all went well.
+    QString Finish();
+    // A stop signal asked the program to end: the port is closed at once,
+    // and nothing may wait for an operator any more (no prompt, no box).
+    void RequestStop();
+    bool StopRequested() const { return stopRequested_; }
+
+    MonitorSwitches Switches;
+    int SpeedIndex() const { return speedIndex_; }  // -1: no speed selected
+    void setSpeedIndex(int index) { speedIndex_ = index; }
+
+    // --- the port (MonitorPort.cpp) ----------------------------------------
+    std::unique_ptr<QtCommEventLoop> CommLoop;
+    std::unique_ptr<TComm> Comm1;
+    bool PortOpened() const { return portOpened_; }
+    int Port() const;
+    void setPort(std::uint8_t port);
+    // Opens the selected port at the selected speed and records the outcome.
+    bool OpenCommPort();
+    void ClosePort();
+    void Comm1CommLost(TComm& Sender);
+
+    // --- receiving (MonitorReceive.cpp) ------------------------------------
+    void Comm1CommReceive(TComm& Sender, std::uint16_t Size);
+    // One notification's bytes: starts the time-out and assembles them.
+    void AssembleReceived(std::string_view bytes);
+    // Enables the receive time-out; a running one is not restarted.
+    void StartReceiveTimeout();
+    void TimeOut_1Timer();
+    QTimer* TimeOut_1 = nullptr;
+    const FrameAssembler& Assembler() const { return assembler_; }
+
+    std::int32_t ReceivedCount() const { return receivedCount_; }
+    std::int32_t NgCount() const { return ngCount_; }
+    void ResetCounters();
+
+    // --- once a second (MonitorPort.cpp) -----------------------------------
+    // The retry of history records that wait, the silence check and the
+    // reopening of a lost port; a timer calls it
+    // every second, tests call it themselves.
+    void Tick();
+    bool Silent() const { return silence_.silent(); }
+
+    // --- history (MonitorReceive.cpp) --------------------------------------
+    // Texts are code page 932 bytes, as they go into the history file.
+    void WriteLog(int RecordType, int Code, std::string_view Text);
+    void WriteSysLog(int Code, std::string_view Text);
+    void WriteRemark(const QString& remark);
+    const HistoryWriter& History() const { return history_; }
+
+private:
+    // FrameAssembler::Sink
+    void stopTimeout() override;
+    void reportCompleted(const ReportFrame& report) override;
+    void notificationAssembled(std::string_view bytes) override;
+
+    void DispatchFrame(const ReportFrame& report);
+    void DecodeReport(const ReportFrame& report);
+    void DumpFrame(std::string_view data, std::size_t length, unsigned kind);
+    void WriteCsvRecord(const ReportFrame& report);
+    void ReleaseHistory();
+    void ReportHistoryError(int error);
+    void ReportDroppedRecords();
+
+    void CreateSerialComponent();
+    void ApplySettings();
+    bool TryOpen();
+    void RecordOpened();
+    void ReopenIfBack();
+    void CheckSilence();
+    void NoteReportForSilence();
+    std::int64_t MonotonicMilliseconds();
+    bool WriteSettings(QString& error);
+
+    template <typename Notice, typename... Args>
+    void Notify(Notice notice, const Args&... args)
+    {
+        for (MonitorObserver* observer : observers_)
+            (observer->*notice)(args...);
+    }
+
+    WallClock& clock_;
+    PerformanceCounter& counter_;
+    QString settingsPath_;
+    Settings settings_;
+    std::vector<MonitorObserver*> observers_;
+    HistoryWriter history_;
+    FrameAssembler assembler_;
+    ReportFrame lastFrame_;
+    CsvScales csv_;
+    SilenceWatch silence_;
+    QTimer* tick_ = nullptr;
+    std::int32_t receivedCount_ = 0;
+    std::int32_t ngCount_ = 0;
+    int speedIndex_ = 1;
+    bool portOpened_ = false;
+    bool reopenWanted_ = false;
+    bool started_ = false;
+    bool finished_ = false;
+    bool stopRequested_ = false;
+    bool historyFailing_ = false;
+    std::string badCommRecord_;
+};

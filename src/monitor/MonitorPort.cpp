@@ -1,0 +1,138 @@
+// The port: opening at the selected speed, a lost device, the reopening once
+// it is back, and the silence of a unit whose port is open.
+#include "monitor/MonitorCore.h"
+
+#include "instruments/PerformanceCounter.h"
+#include "monitor/MonitorObserver.h"
+#include "serial/Comm.h"
+
+#include <array>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int OpenedCode = 0;
+constexpr int OpenErrorCode = 1;
+constexpr std::array<int, 8> SpeedOfIndex{1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
+std::string WithPort(const char* text, int port)
+{
+    return text + std::to_string(port);
+}
+
+bool DeviceExists(const std::string& path)
+{
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+} // namespace
+
+int MonitorCore::Port() const
+{
+    return Comm1->Port();
+}
+
+void MonitorCore::setPort(std::uint8_t port)
+{
+    Comm1->setPort(port);
+}
+
+bool MonitorCore::OpenCommPort()
+{
+    if (TryOpen()) {
+        RecordOpened();
+        Notify(&MonitorObserver::portOpened, Port());
+        return true;
+    }
+    WriteSysLog(OpenErrorCode, WithPort("Comm Open Error Port.", Port()));
+    Notify(&MonitorObserver::portOpenFailed, Port());
+    return false;
+}
+
+bool MonitorCore::TryOpen()
+{
+    try {
+        if (speedIndex_ >= 0 && speedIndex_ < static_cast<int>(SpeedOfIndex.size()))
+            Comm1->setBaudRate(SpeedOfIndex[static_cast<std::size_t>(speedIndex_)]);
+        Comm1->Open();
+    } catch (const std::exception&) {
+        // Reported in the core's own words; the exception goes no further.
+        return false;
+    }
+    portOpened_ = true;
+    reopenWanted_ = false;
+    silence_.watchFrom(MonotonicMilliseconds());
+    return true;
+}
+
+void MonitorCore::RecordOpened()
+{
+    WriteSysLog(OpenedCode, WithPort("Comm Open Complete Port.", Port()));
+}
+
+void MonitorCore::ClosePort()
+{
+    if (portOpened_)
+        Comm1->Close();
+    portOpened_ = false;
+    reopenWanted_ = false;
+    silence_.stopWatching();
+}
+
+void MonitorCore::Comm1CommLost(TComm& Sender)
+{
+    // The device hung up or vanished (an adapter unplugged): close our side,
+    // say so, and open it again once it is back.
+    const int port = Sender.Port();
+    Sender.Close();
+    portOpened_ = false;
+    silence_.stopWatching();
+    reopenWanted_ = true;
+    WriteSysLog(OpenErrorCode, WithPort("Comm Lost Port.", port));
+    Notify(&MonitorObserver::portLost, port);
+}
+
+void MonitorCore::Tick()
+{
+    ReportHistoryError(history_.RetryPending());
+    CheckSilence();
+    ReopenIfBack();
+}
+
+void MonitorCore::ReopenIfBack()
+{
+    // Tried only once the device file is there again, so a missing device
+    // costs one stat a second and no records.
+    if (portOpened_ || !reopenWanted_ || !settings_.AutoReopen || !DeviceExists(Comm1->DevicePath()))
+        return;
+    if (!TryOpen())
+        return;
+    RecordOpened();
+    Notify(&MonitorObserver::portReopened, Port());
+}
+
+void MonitorCore::CheckSilence()
+{
+    if (silence_.check(MonotonicMilliseconds()) != SilenceWatch::Change::BecameSilent)
+        return;
+    WriteSysLog(0, "No Report " + std::to_string(silence_.seconds()) + "s");
+    Notify(&MonitorObserver::unitSilent, silence_.seconds());
+}
+
+void MonitorCore::NoteReportForSilence()
+{
+    if (silence_.reportArrived(MonotonicMilliseconds()) != SilenceWatch::Change::Resumed)
+        return;
+    WriteSysLog(0, "Report Resumed");
+    Notify(&MonitorObserver::reportsResumed);
+}
+
+std::int64_t MonitorCore::MonotonicMilliseconds()
+{
+    std::int64_t frequency = 0;
+    if (!counter_.QueryFrequency(frequency) || frequency <= 0)
+        return 0;
+    const std::int64_t ticks = counter_.QueryCounter();
+    return ticks / frequency * 1000 + ticks % frequency * 1000 / frequency;
+}

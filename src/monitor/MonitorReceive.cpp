@@ -1,0 +1,176 @@
+// The receive road: bytes from the port are assembled into reports, each
+// report is dispatched to the dump, the CSV record and the decoder, and
+// broken lines are dropped by the receive time-out.
+#include "monitor/MonitorCore.h"
+
+#include "history/LogRecord.h"
+#include "history/TextCodec.h"
+#include "monitor/MonitorObserver.h"
+#include "monitor/Reading.h"
+#include "monitor/WallClock.h"
+#include "report/DispatchPlan.h"
+#include "report/DumpFormat.h"
+#include "serial/Comm.h"
+
+#include <QTimer>
+
+namespace {
+
+constexpr unsigned RealTimeDump = 0;
+constexpr unsigned ReceivedDataDump = 3;
+constexpr int NoCode = 0;
+constexpr int RawByteCode = 2;
+
+} // namespace
+
+void MonitorCore::Comm1CommReceive(TComm& Sender, std::uint16_t Size)
+{
+    // Started before the read, so a read that fails still leaves the
+    // time-out to clear what was collected.
+    StartReceiveTimeout();
+    std::string received(Size, '\0');
+    // Only the bytes really read are assembled; a read error leaves the
+    // handler here and the time-out runs on.
+    const int count = Sender.ReadData(received.data(), Size);
+    received.resize(static_cast<std::size_t>(count));
+    AssembleReceived(received);
+}
+
+void MonitorCore::AssembleReceived(std::string_view bytes)
+{
+    // The records of one notification (dumps, CSV, raw bytes) reach the
+    // history file together when it has been handled: one open of the file
+    // for them all instead of one each.
+    struct HeldHistory {
+        MonitorCore& core;
+        ~HeldHistory() { core.ReleaseHistory(); }
+    };
+    history_.Hold();
+    const HeldHistory held{*this};
+    StartReceiveTimeout();
+    assembler_.take(bytes, *this);
+}
+
+void MonitorCore::StartReceiveTimeout()
+{
+    // A running time-out keeps counting from the notification that started it.
+    if (!TimeOut_1->isActive())
+        TimeOut_1->start();
+}
+
+void MonitorCore::stopTimeout()
+{
+    TimeOut_1->stop();
+}
+
+void MonitorCore::reportCompleted(const ReportFrame& report)
+{
+    NoteReportForSilence();
+    Notify(&MonitorObserver::reportArrived);
+    DispatchFrame(report);
+}
+
+void MonitorCore::notificationAssembled(std::string_view bytes)
+{
+    if (Switches.realTimeDump)
+        DumpFrame(bytes, bytes.size(), RealTimeDump);
+}
+
+void MonitorCore::TimeOut_1Timer()
+{
+    TimeOut_1->stop();
+    WriteSysLog(NoCode, "TimeOut");
+    assembler_.discard();
+    ++ngCount_;
+    Notify(&MonitorObserver::reportRefused, static_cast<int>(ngCount_));
+}
+
+void MonitorCore::DispatchFrame(const ReportFrame& report)
+{
+    const DispatchOptions options{Switches.readDataDump, Switches.csvData, Switches.changesOnly, Switches.analysis};
+    const DispatchPlan plan = PlanDispatch(report, lastFrame_, options);
+    if (plan.dump)
+        DumpFrame(report, report.size(), ReceivedDataDump);
+    if (plan.csv)
+        WriteCsvRecord(report);
+    if (plan.decode)
+        DecodeReport(report);
+    const Reading reading{clock_.Now(), clock_.NowMilliseconds(), DecodeReportValues(report),
+                          DecodeReportFields(report), report};
+    Notify(&MonitorObserver::reportDecoded, reading, plan.decode);
+    lastFrame_ = report;
+}
+
+void MonitorCore::DecodeReport(const ReportFrame& report)
+{
+    ++receivedCount_;
+    if (Switches.dataLog)
+        WriteLog(lrReceived, RawByteCode, RawByteRecord(report));
+}
+
+void MonitorCore::DumpFrame(std::string_view data, std::size_t length, unsigned kind)
+{
+    for (const std::string& line : DumpLines(data, length, kind))
+        WriteSysLog(NoCode, line);
+}
+
+void MonitorCore::WriteCsvRecord(const ReportFrame& report)
+{
+    // Always a point: a locale's decimal comma would split the values of a
+    // comma-separated record.
+    WriteLog(lrReceived, NoCode, CsvRecord(report, csv_, '.'));
+}
+
+void MonitorCore::ResetCounters()
+{
+    receivedCount_ = 0;
+    ngCount_ = 0;
+    Notify(&MonitorObserver::countersReset);
+}
+
+void MonitorCore::WriteSysLog(int Code, std::string_view Text)
+{
+    WriteLog(lrSystem, Code, Text);
+}
+
+void MonitorCore::WriteLog(int RecordType, int Code, std::string_view Text)
+{
+    const int error = history_.Write(RecordType, Code, Text);
+    Notify(&MonitorObserver::recordWritten, RecordType, Text);
+    ReportHistoryError(error);
+}
+
+void MonitorCore::WriteRemark(const QString& remark)
+{
+    WriteLog(lrRemark, NoCode, ToAnsi(remark));
+}
+
+void MonitorCore::ReleaseHistory()
+{
+    ReportHistoryError(history_.Release());
+}
+
+void MonitorCore::ReportHistoryError(int error)
+{
+    if (error != 0) {
+        historyFailing_ = true;
+        Notify(&MonitorObserver::historyFailed, error);
+        return;
+    }
+    // Held records only queue: the history is back once nothing waits.
+    if (!historyFailing_ || history_.Waiting())
+        return;
+    historyFailing_ = false;
+    Notify(&MonitorObserver::historyRecovered);
+    ReportDroppedRecords();
+}
+
+void MonitorCore::ReportDroppedRecords()
+{
+    const std::size_t dropped = history_.TakeDropsToReport();
+    if (dropped == 0)
+        return;
+    const std::string text = std::to_string(dropped) + " records could not be written";
+    WriteSysLog(NoCode, text);
+    Notify(&MonitorObserver::problem, QString::fromStdString(text));
+}
