@@ -5,6 +5,9 @@
 TCommList::TCommList(std::chrono::milliseconds batchInterval, QWidget* parent)
     : QListWidget(parent), batch_(new QTimer(this))
 {
+    // A line wider than the box is cut at its edge, as a plain list box
+    // does; "..." would hide its last visible characters.
+    setTextElideMode(Qt::ElideNone);
     batch_->setSingleShot(true);
     batch_->setInterval(batchInterval);
     connect(batch_, &QTimer::timeout, this, &TCommList::flush);
