@@ -4,6 +4,7 @@
 #include "monitor/MonitorCore.h"
 #include "shell/FixedLabel.h"
 #include "shell/MainWindow.h"
+#include "support/ExampleReports.h"
 #include "support/FakeCounter.h"
 #include "support/FakePlatform.h"
 #include "support/TempDir.h"
@@ -55,9 +56,3 @@ protected:
     std::unique_ptr<MonitorCore> core;
     std::unique_ptr<TQV_Monitor_Form> window;
 };
-
-// The worked example report: 220 V, 04.5 A, 12.3 A, 050.0 %, 020.0 kHz,
-// 035 and 040 degrees, status pairs "0F" and "FF".
-std::string ExampleReport(char byte28 = 'x');
-// A report with other values, for sequences.
-std::string OtherReport();

@@ -1,0 +1,47 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool headless, help, version;
+    std::string settingsPath, error;
+};
+
+// Named in test listings, not dumped as bytes.
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CommandLineCases : public ::testing::TestWithParam<Case> {};
+
+} // namespace
+
+TEST_P(CommandLineCases, AreReadAsTheOperatorMeantThem)
+{
+    const Case& c = GetParam();
+    std::vector<std::string> arguments{"quenmark"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const CommandLine line = ParseCommandLine(arguments);
+    EXPECT_EQ(line.headless, c.headless);
+    EXPECT_EQ(line.help, c.help);
+    EXPECT_EQ(line.version, c.version);
+    EXPECT_EQ(line.settingsPath, c.settingsPath);
+    EXPECT_EQ(line.error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLineCases,
+    ::testing::Values(Case{"None", {}, false, false, false, "", ""},
+                      Case{"Headless", {"--headless"}, true, false, false, "", ""},
+                      Case{"SettingsApart", {"--headless", "--settings", "/etc/q/a.ini"}, true, false, false, "/etc/q/a.ini", ""},
+                      Case{"SettingsJoined", {"--settings=unit.ini"}, false, false, false, "unit.ini", ""},
+                      Case{"SettingsWithoutPath", {"--settings"}, false, false, false, "", "--settings needs the path of a settings file"},
+                      Case{"QtOptionsLeftToQt", {"-platform", "offscreen"}, false, false, false, "", ""},
+                      Case{"HelpAndVersion", {"--help", "--version"}, false, true, true, "", ""},
+                      Case{"Unknown", {"--headles"}, false, false, false, "", "unknown option --headles"}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

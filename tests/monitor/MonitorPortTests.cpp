@@ -1,0 +1,173 @@
+// The port as the monitor core keeps it: opening, a lost device opened again
+// once it is back, the unit's silence, and the end of a run.
+#include "monitor/CoreFixture.h"
+
+#include "serial/Comm.h"
+#include "support/PseudoTerminal.h"
+
+#include <QFile>
+#include <sys/stat.h>
+
+namespace {
+
+// A link standing for the device node: it vanishes with an unplugged adapter
+// and comes back, pointing at a new line, when it is plugged in again.
+void PointLink(const QString& link, const std::string& target)
+{
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(QString::fromStdString(target), link));
+}
+
+} // namespace
+
+TEST_F(CoreFixture, APortThatOpensIsRecordedAndAFailedOneIsToo)
+{
+    PseudoTerminal line;
+    StartOnDevice(7, QString::fromStdString(line.slavePath()));
+    EXPECT_TRUE(core->PortOpened());
+    EXPECT_EQ(HistoryTexts(), (QStringList{"System Started", "Comm Open Complete Port.7"}));
+    EXPECT_TRUE(log.notices.contains(QStringLiteral("opened 7")));
+
+    core.reset();
+    log.notices.clear();
+    StartOnDevice(8, temp.file(QStringLiteral("nothing-here")));
+    EXPECT_FALSE(core->PortOpened());
+    EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Comm Open Error Port.8"));
+    EXPECT_EQ(log.notices, QStringList{QStringLiteral("open failed 8")});
+}
+
+TEST_F(CoreFixture, ABadPortNumberIsRecordedAndToldWithoutStoppingTheStart)
+{
+    Start("[Port]\nComm=300\n");
+    EXPECT_EQ(core->Port(), 0);
+    EXPECT_EQ(HistoryTexts(), (QStringList{"System Started", "Comm=300 is not a port number", "Comm Open Error Port.0"}));
+    EXPECT_EQ(log.notices.constFirst(), QStringLiteral("problem: Comm=300 is not a port number (0-255); port 0 is used"));
+}
+
+TEST_F(CoreFixture, ALostDeviceIsOpenedAgainOnceItIsBackAndItsReportsAreRecorded)
+{
+    const QString link = temp.file(QStringLiteral("unit-line"));
+    auto first = std::make_unique<PseudoTerminal>();
+    PointLink(link, first->slavePath());
+    StartOnDevice(3, link);
+    ASSERT_TRUE(core->PortOpened());
+
+    first->closeMaster();
+    ASSERT_TRUE(WaitFor([this] { return !core->PortOpened(); }));
+    EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Comm Lost Port.3"));
+    QFile::remove(link);
+    first.reset();
+    const int recordsWhileAway = HistoryTexts().size();
+    for (int second = 0; second < 3; ++second) {
+        AdvanceSeconds(1);
+        core->Tick();
+    }
+    EXPECT_EQ(HistoryTexts().size(), recordsWhileAway) << "a missing device costs no records";
+
+    PseudoTerminal second;
+    PointLink(link, second.slavePath());
+    core->Tick();
+    EXPECT_TRUE(core->PortOpened());
+    EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Comm Open Complete Port.3"));
+    EXPECT_EQ(log.notices.constLast(), QStringLiteral("reopened 3"));
+
+    second.send(ExampleReport());
+    EXPECT_TRUE(WaitFor([this] { return core->ReceivedCount() == 1; }));
+}
+
+TEST_F(CoreFixture, APortThatCouldNotBeOpenedAtStartIsOpenedOnceItAppearsUnlessSwitchedOff)
+{
+    for (const bool autoReopen : {true, false}) {
+        SCOPED_TRACE(autoReopen ? "AutoReopen=1" : "AutoReopen=0");
+        const QString link = temp.file(QStringLiteral("late-line"));
+        QFile::remove(link);
+        StartOnDevice(4, link, autoReopen ? "" : "AutoReopen=0\n");
+        ASSERT_FALSE(core->PortOpened());
+        PseudoTerminal line;
+        PointLink(link, line.slavePath());
+        core->Tick();
+        EXPECT_EQ(core->PortOpened(), autoReopen);
+        core.reset();
+    }
+}
+
+TEST_F(CoreFixture, SilenceIsRecordedOnceAndTheReportThatEndsItToo)
+{
+    PseudoTerminal line;
+    StartOnDevice(2, QString::fromStdString(line.slavePath()));
+    core->AssembleReceived(ExampleReport());
+    AdvanceSeconds(4);
+    core->Tick();
+    EXPECT_FALSE(core->Silent()) << "four seconds are not yet five";
+
+    AdvanceSeconds(1);
+    core->Tick();
+    AdvanceSeconds(10);
+    core->Tick();
+    EXPECT_TRUE(core->Silent());
+    EXPECT_EQ(HistoryTexts().filter(QStringLiteral("No Report")), QStringList{QStringLiteral("No Report 5s")});
+    EXPECT_EQ(log.notices.filter(QStringLiteral("silent")), QStringList{QStringLiteral("silent 5")});
+
+    core->AssembleReceived(OtherReport());
+    EXPECT_FALSE(core->Silent());
+    EXPECT_EQ(HistoryTexts().filter(QStringLiteral("Report Resumed")).size(), 1);
+    const int resumed = HistoryTexts().indexOf(QStringLiteral("Report Resumed"));
+    EXPECT_EQ(HistoryTexts().indexOf(QStringLiteral("0.0,0.0,0.0,0.0,0.0,0.0,0.0,34,35")), resumed + 5)
+        << "resumed first, then the report's dump and CSV";
+}
+
+TEST_F(CoreFixture, SilenceIsNotCalledWhileThePortIsClosedOrWhenSwitchedOff)
+{
+    struct Case {
+        const char* name;
+        QByteArray extra;
+        bool openPort;
+    };
+    const Case cases[] = {{"port closed", "", false}, {"SilenceSeconds=0", "[Alarm]\nSilenceSeconds=0\n", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PseudoTerminal line;
+        const QString device = c.openPort ? QString::fromStdString(line.slavePath()) : temp.file("none");
+        StartOnDevice(2, device, c.extra);
+        AdvanceSeconds(60);
+        core->Tick();
+        EXPECT_FALSE(core->Silent());
+        core.reset();
+    }
+    EXPECT_TRUE(HistoryTexts().filter(QStringLiteral("No Report")).isEmpty());
+}
+
+TEST_F(CoreFixture, FinishClosesThePortAndWritesTheSettingsBackOnce)
+{
+    PseudoTerminal line;
+    StartOnDevice(6, QString::fromStdString(line.slavePath()));
+    core->Switches.csvData = false;
+    core->setSpeedIndex(3);
+    EXPECT_TRUE(core->Finish().isEmpty());
+    EXPECT_FALSE(core->Comm1->IsOpen());
+    const QByteArray settings = temp.read(QStringLiteral("quenmark.ini"));
+    for (const char* key : {"CSV-DATA=0", "BPS=3", "Comm=6", "COM6="})
+        EXPECT_TRUE(settings.contains(key)) << key;
+    EXPECT_TRUE(core->Finish().isEmpty()) << "a second finish does nothing";
+}
+
+TEST_F(CoreFixture, ASettingsFileThatCannotBeWrittenIsToldAndRecorded)
+{
+    Start();
+    ::chmod(temp.fileStd(QStringLiteral("quenmark.ini")).c_str(), 0444);
+    const QString error = core->Finish();
+    EXPECT_EQ(error, temp.file(QStringLiteral("quenmark.ini")) + QStringLiteral(" に書き込めません"));
+    EXPECT_EQ(HistoryTexts().constLast(), error);
+}
+
+TEST_F(CoreFixture, AStopRequestClosesThePortAtOnce)
+{
+    PseudoTerminal line;
+    StartOnDevice(5, QString::fromStdString(line.slavePath()));
+    core->RequestStop();
+    EXPECT_TRUE(core->StopRequested());
+    EXPECT_FALSE(core->Comm1->IsOpen());
+    AdvanceSeconds(5);
+    core->Tick();
+    EXPECT_FALSE(core->PortOpened()) << "a stopping core opens nothing again";
+}
