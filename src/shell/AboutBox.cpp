@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 
 namespace {
 
@@ -88,4 +90,21 @@ TAboutBox::TAboutBox(QWidget* parent)
 void TAboutBox::OKButtonClick()
 {
     hide();
+}
+
+void TAboutBox::showEvent(QShowEvent* event)
+{
+    // Placed once; Qt's own placement only happens while nothing placed it.
+    if (!event->spontaneous() && !testAttribute(Qt::WA_Moved))
+        MoveToScreenCentre();
+    QDialog::showEvent(event);
+}
+
+void TAboutBox::MoveToScreenCentre()
+{
+    // The screen of the main window, where the operator is looking.
+    const QScreen* shownOn = parentWidget() ? parentWidget()->screen() : screen();
+    QRect frame = frameGeometry();
+    frame.moveCenter(shownOn->availableGeometry().center());
+    move(frame.topLeft());
 }

@@ -1,5 +1,7 @@
 #pragma once
-// The version dialog: product name, icon, version and date.
+// The version dialog: product name, icon, version and date. It opens in the
+// middle of the screen, not over the main window as Qt places a dialog that
+// has a parent; shown again, it stays where it was.
 #include <QDialog>
 
 class QPushButton;
@@ -16,4 +18,10 @@ public:
 
 public slots:
     void OKButtonClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void MoveToScreenCentre();
 };
