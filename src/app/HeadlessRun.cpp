@@ -13,6 +13,8 @@
 int RunHeadless(int& argc, char** argv, const CommandLine& line)
 {
     HeadlessApplication application(argc, argv);
+    MonitorCore* running = nullptr;
+    const TerminationSignals stopSignals([&running] { StopRunning(running); });
     const QString settingsPath = SettingsPathOf(line);
     const InstanceLock lock(settingsPath.toStdString());
     if (lock.heldByAnother()) {
@@ -23,14 +25,11 @@ int RunHeadless(int& argc, char** argv, const CommandLine& line)
     SystemWallClock clock;
     SteadyPerformanceCounter counter;
     MonitorCore core({clock, counter, settingsPath});
+    running = &core;
     HeadlessConsole console(core, stderr);
     core.addObserver(console);
     if (!lock.acquired())
         console.say(QStringLiteral("running without the one-program lock: %1").arg(QString::fromStdString(lock.error())));
-    const TerminationSignals stopSignals([&core] {
-        core.RequestStop();
-        QCoreApplication::exit(0);
-    });
 
     core.LoadSettings();
     const std::string problem = HistoryNameProblem(core.LogFileName().toStdString());

@@ -13,6 +13,12 @@ constexpr int ExitBadOptions = 64;
 int RunWindow(int& argc, char** argv, const CommandLine& line);
 int RunHeadless(int& argc, char** argv, const CommandLine& line);
 
+class MonitorCore;
+
+// What a stop signal does: the core (once there is one) stops, and every
+// event loop ends, a dialog's too.
+void StopRunning(MonitorCore* core);
+
 // The settings file: the one named on the command line, or the executable's
 // path with ".ini" appended. Needs the application object.
 QString SettingsPathOf(const CommandLine& line);

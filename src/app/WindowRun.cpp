@@ -33,6 +33,12 @@ int RunWindow(int& argc, char** argv, const CommandLine& line)
     QCoreApplication::setApplicationName(QStringLiteral("Quenmarkline"));
     LoadQtTranslations(application);
 
+    // Installed before anything else: a signal during start-up (the first-run
+    // prompt included) ends the program as a confirmed exit does. It is
+    // handled in the first event loop, when the core exists.
+    MonitorCore* running = nullptr;
+    const TerminationSignals stopSignals([&running] { StopRunning(running); });
+
     const QString settingsPath = SettingsPathOf(line);
     const InstanceLock lock(settingsPath.toStdString());
     if (lock.heldByAnother()) {
@@ -42,12 +48,7 @@ int RunWindow(int& argc, char** argv, const CommandLine& line)
 
     SteadyPerformanceCounter counter;
     MonitorCore core({platform, counter, settingsPath});
-    // Installed before the window: a signal during start-up (the first-run
-    // prompt included) ends the program as a confirmed exit does.
-    const TerminationSignals stopSignals([&core] {
-        core.RequestStop();
-        QCoreApplication::exit(0);
-    });
+    running = &core;
     TQV_Monitor_Form form({core, platform, counter});
     if (!form.StartupCancelled() && !core.StopRequested()) {
         form.show();

@@ -15,18 +15,35 @@ bool MonitorRun::startSimulator(const std::vector<std::string>& arguments)
     return simulator_->waitForLine("link ", Patience).has_value();
 }
 
-bool MonitorRun::startMonitor(std::optional<LineRelay::Pace> pace)
+bool MonitorRun::startMonitor(std::optional<LineRelay::Pace> pace, Mode mode)
 {
-    const std::string folder = folder_.path().string();
-    monitor_ = std::make_unique<ChildProcess>(ChildProcess::Launch{
-        folder_.executable().string(),
-        {},
-        folder,
-        {"QT_QPA_PLATFORM=offscreen", "LC_ALL=C.UTF-8", "XDG_RUNTIME_DIR=" + folder}});
-    const bool opened = waitForHistory([](const HistoryLog& log) { return log.countSystem("Comm Open Complete Port.1") > 0; });
+    startProgram(mode);
+    const bool opened = waitForPortOpened();
     if (opened)
         relay_.start(folder_.simulatorLine().string(), pace);
     return opened;
+}
+
+void MonitorRun::startProgram(Mode mode, const std::vector<std::string>& arguments)
+{
+    const std::string folder = folder_.path().string();
+    std::vector<std::string> all = arguments;
+    std::vector<std::string> environment{"LC_ALL=C.UTF-8", "XDG_RUNTIME_DIR=" + folder};
+    std::vector<std::string> removed;
+    if (mode == Mode::Headless) {
+        all.insert(all.begin(), "--headless");
+        removed = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    } else {
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
+    }
+    monitor_ = std::make_unique<ChildProcess>(
+        ChildProcess::Launch{folder_.executable().string(), all, folder, environment, removed});
+}
+
+bool MonitorRun::waitForPortOpened(long long count) const
+{
+    return waitForHistory(
+        [count](const HistoryLog& log) { return log.countSystem("Comm Open Complete Port.1") >= count; });
 }
 
 std::optional<SimSummary> MonitorRun::waitForSimulator()

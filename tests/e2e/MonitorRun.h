@@ -20,6 +20,9 @@
 class MonitorRun {
 public:
     static constexpr std::chrono::seconds Patience{30};
+    // With its window on the offscreen platform, or headless with no
+    // display and no Qt platform named at all.
+    enum class Mode { Window, Headless };
 
     explicit MonitorRun(const MonitorFolder& folder);
 
@@ -29,7 +32,12 @@ public:
     // Starts the program and, once its history says that its port is
     // open, lets the simulator's bytes through. False if the port never
     // opened.
-    bool startMonitor(std::optional<LineRelay::Pace> pace = std::nullopt);
+    bool startMonitor(std::optional<LineRelay::Pace> pace = std::nullopt, Mode mode = Mode::Window);
+    // Starts the program only, with `arguments`; it opens what its settings
+    // file names.
+    void startProgram(Mode mode, const std::vector<std::string>& arguments = {});
+    // Waits until the history holds `count` records of an opened port 1.
+    bool waitForPortOpened(long long count = 1) const;
 
     // Waits for the simulator to end and reads its summary line.
     std::optional<SimSummary> waitForSimulator();

@@ -22,7 +22,8 @@ void makePipe(int fds[2])
 }
 
 // Ours, with each NAME=VALUE of `extra` put in place of the same NAME.
-std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra)
+std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra,
+                                           const std::vector<std::string>& removed)
 {
     std::vector<std::string> merged;
     for (char** entry = environ; *entry; ++entry) {
@@ -31,6 +32,8 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra
         bool replaced = false;
         for (const auto& added : extra)
             replaced = replaced || added.starts_with(name);
+        for (const auto& gone : removed)
+            replaced = replaced || name == gone + "=";
         if (!replaced)
             merged.push_back(text);
     }
@@ -84,7 +87,7 @@ ChildProcess::ChildProcess(const Launch& launch)
     makePipe(err);
     std::vector<std::string> argumentTexts{launch.program};
     argumentTexts.insert(argumentTexts.end(), launch.arguments.begin(), launch.arguments.end());
-    auto environmentTexts = mergedEnvironment(launch.environment);
+    auto environmentTexts = mergedEnvironment(launch.environment, launch.removed);
     const auto argv = pointersTo(argumentTexts);
     const auto envp = pointersTo(environmentTexts);
 

@@ -20,6 +20,7 @@ public:
         std::vector<std::string> arguments;
         std::string workingFolder;            // empty: this process's
         std::vector<std::string> environment; // NAME=VALUE added to ours
+        std::vector<std::string> removed;     // NAMEs taken out of ours
     };
 
     explicit ChildProcess(const Launch& launch);

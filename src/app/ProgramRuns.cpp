@@ -1,5 +1,6 @@
 #include "app/ProgramRuns.h"
 
+#include "monitor/MonitorCore.h"
 #include "settings/Settings.h"
 
 #include <QCoreApplication>
@@ -11,4 +12,11 @@ QString SettingsPathOf(const CommandLine& line)
         return QFileInfo(QString::fromStdString(line.settingsPath)).absoluteFilePath();
     // Found from the running executable, not from the working directory.
     return QString::fromStdString(SettingsPathFor(QCoreApplication::applicationFilePath().toStdString()));
+}
+
+void StopRunning(MonitorCore* core)
+{
+    if (core)
+        core->RequestStop();
+    QCoreApplication::exit(0);
 }
