@@ -1,4 +1,5 @@
 // The program with its window: the core and its main window as a view.
+#include "app/ApplicationSetup.h"
 #include "app/ProgramRuns.h"
 #include "app/QuenmarkApplication.h"
 #include "app/TerminationSignals.h"
@@ -8,30 +9,11 @@
 #include "shell/MainWindow.h"
 #include "shell/Platform.h"
 
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
-
-namespace {
-
-// Qt's own dialogs (the first-run save dialog) in the operator's language.
-void LoadQtTranslations(QCoreApplication& application)
-{
-    auto* translator = new QTranslator(&application);
-    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-}
-
-} // namespace
-
 int RunWindow(int& argc, char** argv, const CommandLine& line)
 {
     DesktopPlatform platform;
     QuenmarkApplication application(argc, argv, platform);
-    // No display name: Qt would add it to every window's caption.
-    QCoreApplication::setApplicationName(QStringLiteral("Quenmarkline"));
-    LoadQtTranslations(application);
+    SetUpApplication(application);
 
     // Installed before anything else: a signal during start-up (the first-run
     // prompt included) ends the program as a confirmed exit does. It is

@@ -159,3 +159,13 @@ TEST(UtilityLauncher, StartsThePresentProgramFromAFolderWithBlanksAndQuotes)
 
     EXPECT_EQ(platform.StartProgram(folder + QStringLiteral("/missing.exe")), Platform::StartResult::NotFound);
 }
+
+// A start folder that is gone is a failure like any other, and so silent; only
+// a missing utility in an existing folder is "not found".
+TEST(UtilityLauncher, AMissingFolderIsNotAMissingUtility)
+{
+    TempDir temp;
+    DesktopPlatform platform;
+    EXPECT_EQ(platform.StartProgram(temp.file(QStringLiteral("gone/Dovetrim.exe"))), Platform::StartResult::Failed);
+    EXPECT_EQ(platform.StartProgram(temp.file(QStringLiteral("Dovetrim.exe"))), Platform::StartResult::NotFound);
+}

@@ -157,6 +157,26 @@ TEST_F(WindowFixture, CancelledFirstRunPromptEndsWithoutRecordOrPortAndPromptsAg
     EXPECT_EQ(platform.prompts.size(), 2);
 }
 
+TEST_F(WindowFixture, AHistoryNameThatIsAFolderOrADeviceIsRefusedAndAskedForAgain)
+{
+    for (const QString& unusable : {QStringLiteral("/dev/full"), temp.path()}) {
+        SCOPED_TRACE(unusable.toStdString());
+        platform.messages.clear();
+        platform.prompts.clear();
+        platform.saveFileAnswer = temp.file(QStringLiteral("press.log"));
+        auto& w = Open("[LogFile]\nLogName=" + unusable.toUtf8() + "\n");
+        ASSERT_EQ(platform.messages.size(), 1);
+        EXPECT_TRUE(platform.messages[0].startsWith(unusable + QStringLiteral(" is not a file")))
+            << platform.messages[0].toStdString();
+        EXPECT_EQ(platform.prompts.size(), 1);
+        EXPECT_EQ(w.Core.LogFileName(), temp.file(QStringLiteral("press.log")));
+        EXPECT_EQ(HistoryTexts(QStringLiteral("press.Log")).constFirst(), QStringLiteral("System Started"));
+        Close();
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/dev/full.Log")));
+    EXPECT_FALSE(QFile::exists(temp.path() + QStringLiteral(".Log")));
+}
+
 TEST_F(WindowFixture, SwitchesAndSettingsReachTheControls)
 {
     auto& w = Open(SettingsWithHistory("[SYSTEM]\nFormCaption=Line 3\nVIEW=0\nReport=1\nNOTE_FUNCTION=1\n"
