@@ -114,9 +114,12 @@ public:
 
 private:
     // FrameAssembler::Sink
+    void startTimeout() override;
     void stopTimeout() override;
     void reportCompleted(const ReportFrame& report) override;
+    void frameDropped() override;
     void notificationAssembled(std::string_view bytes) override;
+    void CountRefusedLine();
 
     void DispatchFrame(const ReportFrame& report);
     void DecodeReport(const ReportFrame& report);

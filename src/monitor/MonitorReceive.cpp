@@ -20,6 +20,7 @@ constexpr unsigned RealTimeDump = 0;
 constexpr unsigned ReceivedDataDump = 3;
 constexpr int NoCode = 0;
 constexpr int RawByteCode = 2;
+constexpr std::string_view TimeOutText = "TimeOut";
 
 } // namespace
 
@@ -47,7 +48,7 @@ void MonitorCore::AssembleReceived(std::string_view bytes)
     };
     history_.Hold();
     const HeldHistory held{*this};
-    StartReceiveTimeout();
+    // The assembler starts the time-out when it takes up the bytes.
     assembler_.take(bytes, *this);
 }
 
@@ -56,6 +57,11 @@ void MonitorCore::StartReceiveTimeout()
     // A running time-out keeps counting from the notification that started it.
     if (!TimeOut_1->isActive())
         TimeOut_1->start();
+}
+
+void MonitorCore::startTimeout()
+{
+    StartReceiveTimeout();
 }
 
 void MonitorCore::stopTimeout()
@@ -76,11 +82,24 @@ void MonitorCore::notificationAssembled(std::string_view bytes)
         DumpFrame(bytes, bytes.size(), RealTimeDump);
 }
 
+// A broken line ended by its line feed costs what a time-out costs, so the
+// NG count and the history tell the same story whichever ended it.
+void MonitorCore::frameDropped()
+{
+    WriteSysLog(NoCode, TimeOutText);
+    CountRefusedLine();
+}
+
 void MonitorCore::TimeOut_1Timer()
 {
     TimeOut_1->stop();
-    WriteSysLog(NoCode, "TimeOut");
+    WriteSysLog(NoCode, TimeOutText);
     assembler_.discard();
+    CountRefusedLine();
+}
+
+void MonitorCore::CountRefusedLine()
+{
     ++ngCount_;
     Notify(&MonitorObserver::reportRefused, static_cast<int>(ngCount_));
 }

@@ -67,28 +67,48 @@ void FrameAssembler::drainPending(Sink& sink)
 
 void FrameAssembler::assemble(std::string_view bytes, Sink& sink)
 {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (rxCount_ >= ReportLength) {
-            // Nothing can complete before a discard; count the rest unseen.
-            absorb(bytes.size() - i);
+    // Also a block that waited in the queue gets its time-out, as its own
+    // notification would have started it: the block it waited for may have
+    // stopped the one it started on arrival.
+    sink.startTimeout();
+    std::size_t from = 0;
+    while (from < bytes.size()) {
+        const std::size_t lineFeed = bytes.find(static_cast<char>(ReportEnd), from);
+        if (lineFeed == std::string_view::npos) {
+            collect(bytes.substr(from));
             break;
         }
-        if (append(static_cast<unsigned char>(bytes[i]))) {
-            const ReportFrame report = std::move(rxBuffer_);
-            clear();
-            sink.stopTimeout();
-            sink.reportCompleted(report);
-        }
+        collect(bytes.substr(from, lineFeed + 1 - from));
+        from = lineFeed + 1;
+        endLine(from < bytes.size(), sink);
     }
     sink.notificationAssembled(bytes);
 }
 
-// Returns true when the byte completes a report.
-bool FrameAssembler::append(unsigned char byte)
+void FrameAssembler::collect(std::string_view bytes)
 {
-    absorb(1);
-    rxBuffer_.push_back(static_cast<char>(byte));
-    return byte == ReportEnd && rxCount_ == ReportLength;
+    const std::size_t room = static_cast<std::size_t>(ReportLength) - rxBuffer_.size();
+    rxBuffer_.append(bytes.substr(0, room));
+    absorb(bytes.size());
+}
+
+// The line in the buffer has just got its line feed.
+void FrameAssembler::endLine(bool moreFollow, Sink& sink)
+{
+    if (rxCount_ == ReportLength) {
+        const ReportFrame report = std::move(rxBuffer_);
+        clear();
+        // Bytes after a report wait with the time-out stopped, as they
+        // always have; only a dropped line restarts it for what follows.
+        sink.stopTimeout();
+        sink.reportCompleted(report);
+        return;
+    }
+    clear();
+    sink.stopTimeout();
+    sink.frameDropped();
+    if (moreFollow)
+        sink.startTimeout();
 }
 
 void FrameAssembler::absorb(std::size_t byteCount)

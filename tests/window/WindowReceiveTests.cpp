@@ -94,7 +94,7 @@ TEST_F(WindowFixture, ChangeFilterCountsARepeatedReportOnceButRecordsItEveryTime
     EXPECT_EQ(w.RecCount_->text(), QStringLiteral("2"));
 }
 
-TEST_F(WindowFixture, BrokenLineWaitsForTheTimeOutWhichCountsOneNg)
+TEST_F(WindowFixture, UnfinishedLineWaitsForTheTimeOutWhichCountsOneNg)
 {
     auto& w = Open(SettingsWithHistory());
     const std::string report = ExampleReport();
@@ -105,9 +105,9 @@ TEST_F(WindowFixture, BrokenLineWaitsForTheTimeOutWhichCountsOneNg)
     w.Core.StartReceiveTimeout();
     EXPECT_TRUE(w.Core.TimeOut_1->isActive());
 
-    w.Core.AssembleReceived(report.substr(10, 17)); // 27 bytes, then the line feed at 28
-    w.Core.AssembleReceived("\n");
+    w.Core.AssembleReceived(report.substr(10, 17)); // 27 bytes, no line feed
     EXPECT_EQ(w.RecCount_->text(), QStringLiteral("XXXXX"));
+    EXPECT_EQ(w.LB_NG->text(), QStringLiteral("XXXXX"));
 
     w.Core.TimeOut_1Timer();
     EXPECT_FALSE(w.Core.TimeOut_1->isActive());
@@ -118,6 +118,57 @@ TEST_F(WindowFixture, BrokenLineWaitsForTheTimeOutWhichCountsOneNg)
     w.Core.AssembleReceived(report);
     EXPECT_EQ(w.RecCount_->text(), QStringLiteral("1"));
     EXPECT_FALSE(w.Core.TimeOut_1->isActive()) << "a completed report stops the time-out";
+}
+
+// A unit that sends back to back leaves no pause for the time-out: a line
+// with a lost or an extra byte is dropped at its own line feed, counted as
+// a time-out, and the report right after it is kept.
+TEST_F(WindowFixture, BrokenLinesAreDroppedAtTheirLineFeedAndTheReportsAfterThemKept)
+{
+    auto& w = Open(SettingsWithHistory("[Debug]\nRDD=0\nRDM=0\n"));
+    const std::string first = ExampleReport('a');
+    const std::string second = ExampleReport('b');
+    const std::string lostByte = first.substr(0, 10) + first.substr(11);
+    const std::string extraByte = first.substr(0, 11) + first.substr(10);
+    const QString csv = QStringLiteral("0.0,0.0,0.0,0.0,0.0,0.0,0.0,32,33");
+    const QString raw = QStringLiteral("50,50,48,48,52,53,49,50,51");
+    const QString timeOut = QStringLiteral("TimeOut");
+    const int before = HistoryTexts().size();
+
+    w.Core.AssembleReceived(first + lostByte + second + extraByte);
+    EXPECT_EQ(HistoryTexts().mid(before), (QStringList{csv, raw, timeOut, csv, raw, timeOut}));
+    EXPECT_EQ(w.RecCount_->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.LB_NG->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.Core.NgCount(), 2);
+    EXPECT_FALSE(w.Core.TimeOut_1->isActive()) << "nothing followed the last broken line";
+
+    // Bytes after a broken line are timed on their own; when they never
+    // finish, the time-out drops them with one record more.
+    w.Core.AssembleReceived(lostByte + second.substr(0, 5));
+    EXPECT_EQ(w.Core.NgCount(), 3);
+    EXPECT_TRUE(w.Core.TimeOut_1->isActive());
+    EXPECT_EQ(w.Core.Assembler().RxCount(), 5);
+    w.Core.TimeOut_1Timer();
+    EXPECT_EQ(w.Core.NgCount(), 4);
+    EXPECT_EQ(w.LB_NG->text(), QStringLiteral("4"));
+    EXPECT_EQ(HistoryTexts().mid(before + 6), (QStringList{timeOut, timeOut}));
+    EXPECT_EQ(w.RecCount_->text(), QStringLiteral("2"));
+}
+
+// The stopwatch lets waiting events run when the first report starts it; a
+// notification handled then is queued, and the report after it in the
+// interrupted notification stops the time-out again.
+TEST_F(WindowFixture, ANotificationQueuedByTheStopwatchGetsARunningTimeOut)
+{
+    auto& w = Open(SettingsWithHistory("[Debug]\nRDM=0\n"));
+    w.L_Time_mesuClick();
+    const std::string waiting = OtherReport().substr(0, 12);
+    QTimer::singleShot(0, &w, [&w, waiting] { w.Core.AssembleReceived(waiting); });
+    w.Core.AssembleReceived(ExampleReport('a') + ExampleReport('b'));
+
+    EXPECT_FALSE(w.MeasureArmed) << "both reports were measured, so events did run in between";
+    EXPECT_EQ(w.Core.Assembler().RxCount(), 12);
+    EXPECT_TRUE(w.Core.TimeOut_1->isActive()) << "the waiting bytes must not wait for ever";
 }
 
 TEST_F(WindowFixture, CommunicationListHoldsThreeHundredAndOneLines)
