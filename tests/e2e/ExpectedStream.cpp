@@ -5,27 +5,25 @@
 #include "UnitReport.h"
 
 #include <algorithm>
+#include <utility>
 
 ExpectedStream::ExpectedStream(std::uint64_t randomStart, int settingPercent, long long count,
-                               const std::vector<Fault>& faults)
+                               const std::vector<Fault>& faults, int recoverMs)
     : unit_(randomStart, settingPercent), faultRandom_(RandomFaults(0, randomStart).random())
 {
     auto fault = faults.begin();
-    while (goodCount() < count) {
+    while (goodSent_ < count) {
         addGood(nextReport());
         // As the simulator does: never a fault after the last good report.
-        if (goodCount() >= count || fault == faults.end())
+        if (goodSent_ >= count || fault == faults.end())
             continue;
+        // The first report is always dispatched: no fault comes before it.
         const auto reportBefore = goodReports_.size() - 1;
         addFault(*fault, count);
         timeOutsAfter_[reportBefore] += fault->needsTimeOut() ? 1 : 0;
+        spoilNext_ = fault->spoilsNextReport(recoverMs);
         ++fault;
     }
-}
-
-long long ExpectedStream::goodCount() const
-{
-    return static_cast<long long>(goodReports_.size());
 }
 
 std::string ExpectedStream::nextReport()
@@ -35,8 +33,11 @@ std::string ExpectedStream::nextReport()
 
 void ExpectedStream::addGood(const std::string& report)
 {
-    goodReports_.push_back(report);
+    ++goodSent_;
     bytes_ += report;
+    if (std::exchange(spoilNext_, false))
+        return;
+    goodReports_.push_back(report);
     goodReportEnds_.push_back(bytes_.size());
     timeOutsAfter_.push_back(0);
 }
@@ -51,7 +52,7 @@ void ExpectedStream::addFault(const Fault& fault, long long count)
     case Fault::Kind::Silence: return;
     case Fault::Kind::Burst:
         // A burst never goes beyond the requested number of good reports.
-        for (auto left = std::min<long long>(fault.amount, count - goodCount()); left > 0; --left)
+        for (auto left = std::min<long long>(fault.amount, count - goodSent_); left > 0; --left)
             addGood(nextReport());
         return;
     }

@@ -9,13 +9,17 @@
 #include <vector>
 
 // What the simulator puts on the line for a given random start value,
-// output setting, report count and list of faults, rebuilt here from the
-// simulator's own report and fault builders: the good reports in order and
-// every byte sent.
+// output setting, report count, list of faults and pause after each fault,
+// rebuilt here from the simulator's own report and fault builders: every
+// byte sent and the good reports that the receiver must dispatch.
 class ExpectedStream {
 public:
-    ExpectedStream(std::uint64_t randomStart, int settingPercent, long long count, const std::vector<Fault>& faults);
+    ExpectedStream(std::uint64_t randomStart, int settingPercent, long long count, const std::vector<Fault>& faults,
+                   int recoverMs);
 
+    // The good reports in order, less those spoiled by the broken bytes
+    // right before them; the offsets, time-outs and changes below count
+    // these only.
     const std::vector<std::string>& goodReports() const { return goodReports_; }
     const std::string& bytes() const { return bytes_; }
     // For each good report, the offset in bytes() just past its line feed.
@@ -28,7 +32,6 @@ public:
     std::vector<std::string> changedReports() const;
 
 private:
-    long long goodCount() const;
     std::string nextReport();
     void addGood(const std::string& report);
     void addFault(const Fault& fault, long long count);
@@ -38,6 +41,8 @@ private:
     // used even when no fault is chosen at random.
     PseudoRandom faultRandom_;
 
+    long long goodSent_ = 0;
+    bool spoilNext_ = false;
     std::vector<std::string> goodReports_;
     std::string bytes_;
     std::vector<std::size_t> goodReportEnds_;

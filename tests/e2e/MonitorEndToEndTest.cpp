@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -24,6 +25,22 @@ constexpr int RecoverMs = 800;
 // A fault's bytes must reach the program in a notification apart from the
 // good report before them; a generous gap keeps them apart on a busy machine.
 constexpr int FaultGapMs = 250;
+// A paced line keeps bytes waiting in the simulator's line at its end; it
+// may wait this long for them to be taken before it closes the line.
+constexpr int DrainMs = 20000;
+
+// How the simulator spaces what it sends.
+struct Spacing {
+    int intervalMs = 10;
+    int recoverMs = RecoverMs;
+    int faultGapMs = FaultGapMs;
+};
+
+// A unit that sends back to back: no pause between reports, before a fault
+// or after it.
+constexpr Spacing BackToBack{0, 0, 0};
+// The line at 38400 bit/s: ten bits a byte.
+const LineRelay::Pace LineRate{16, std::chrono::nanoseconds(16 * 10 * 1'000'000'000LL / 38400)};
 
 std::string hexByte(unsigned char byte)
 {
@@ -91,20 +108,23 @@ long long timeOutsNeeded(const std::vector<Fault>& faults)
 class MonitorEndToEnd : public testing::Test {
 protected:
     // Runs the simulator until it has sent `count` good reports (and the
-    // faults), waits until the history holds them, and ends the program
-    // with SIGTERM. Returns the simulator's summary.
-    std::optional<SimSummary> runStream(long long count, int intervalMs, const Args& faults)
+    // faults), waits until the history holds those that the receiver can
+    // tell apart, and ends the program with SIGTERM. Returns the simulator's
+    // summary.
+    std::optional<SimSummary> runStream(long long count, const Spacing& spacing, const Args& faults,
+                                        std::optional<LineRelay::Pace> pace = std::nullopt)
     {
-        Args arguments{"--count", std::to_string(count), "--interval-ms", std::to_string(intervalMs),
+        Args arguments{"--count", std::to_string(count), "--interval-ms", std::to_string(spacing.intervalMs),
                        "--random-start", std::to_string(RandomStart), "--setting", std::to_string(SettingPercent),
-                       "--recover-ms", std::to_string(RecoverMs), "--fault-gap-ms", std::to_string(FaultGapMs)};
+                       "--recover-ms", std::to_string(spacing.recoverMs), "--fault-gap-ms",
+                       std::to_string(spacing.faultGapMs), "--drain-ms", std::to_string(DrainMs)};
         for (const auto& fault : faults)
             arguments.insert(arguments.end(), {"--fault", fault});
         if (!run_.startSimulator(arguments)) {
             ADD_FAILURE() << "the simulator made no line\n" << run_.diagnostics();
             return std::nullopt;
         }
-        if (!run_.startMonitor()) {
+        if (!run_.startMonitor(pace)) {
             ADD_FAILURE() << "the program never opened its port\n" << run_.diagnostics();
             return std::nullopt;
         }
@@ -113,8 +133,9 @@ protected:
             ADD_FAILURE() << "no summary from the simulator\n" << run_.diagnostics();
             return std::nullopt;
         }
+        const long long readable = (*summary)["good"] - (*summary)["spoiled"];
         const bool recorded = run_.waitForHistory([&](const HistoryLog& log) {
-            return log.count(HistoryRecord::Received, HistoryRecord::CsvCode) >= (*summary)["good"]
+            return log.count(HistoryRecord::Received, HistoryRecord::CsvCode) >= readable
                    && log.countSystem("TimeOut") >= (*summary)["timeouts"];
         });
         EXPECT_TRUE(recorded) << "the history never held what was sent\n" << run_.diagnostics();
@@ -213,14 +234,14 @@ TEST_P(ReportStream, EveryReportGivesItsRecordsAndTheDecoderSeesWhatTheChangeFil
 {
     const bool changesOnly = GetParam();
     constexpr long long Count = 60;
-    const ExpectedStream expected(RandomStart, SettingPercent, Count, {});
+    const ExpectedStream expected(RandomStart, SettingPercent, Count, {}, RecoverMs);
     ASSERT_LT(expected.changedReports().size(), expected.goodReports().size())
         << "the stream needs repeated reports to show the change filter at work";
     MonitorFolder::Options options;
     options.changesOnly = changesOnly;
     folder_.writeSettings(folder_.settingsText(options));
 
-    const auto summary = runStream(Count, 3, {});
+    const auto summary = runStream(Count, Spacing{3}, {});
     ASSERT_TRUE(summary);
     EXPECT_EQ((*summary)["good"], Count);
     EXPECT_EQ((*summary)["timeouts"], 0);
@@ -248,13 +269,14 @@ TEST_P(FaultyStream, EachFaultCostsTheTimeOutsTheSimulatorPredictsAndNoGoodRepor
     const auto& faultTexts = GetParam().faults;
     const auto faults = faultsOf(faultTexts);
     const long long count = reportsToCarry(faults);
-    const ExpectedStream expected(RandomStart, SettingPercent, count, faults);
+    const ExpectedStream expected(RandomStart, SettingPercent, count, faults, RecoverMs);
     folder_.writeSettings(folder_.settingsText({}));
 
-    const auto summary = runStream(count, 10, faultTexts);
+    const auto summary = runStream(count, Spacing{}, faultTexts);
     ASSERT_TRUE(summary);
     EXPECT_EQ((*summary)["good"], count);
     EXPECT_EQ((*summary)["timeouts"], timeOutsNeeded(faults));
+    EXPECT_EQ((*summary)["spoiled"], 0) << "the pause after each fault lets the time-out discard its bytes";
 
     const auto log = run_.history();
     EXPECT_EQ(log.countSystem("TimeOut"), (*summary)["timeouts"]);
@@ -274,6 +296,31 @@ INSTANTIATE_TEST_SUITE_P(
                               {"lost-byte:7", "burst:3", "garbage:50", "silence:350", "extra-byte:20",
                                "stray-bytes:9", "burst:2", "lost-byte:29"}}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// Back to back there is no pause in which a time-out could fall: a broken
+// line must end at its own line feed, so that the very next line is read in
+// step. Stray bytes have no line feed of their own, so the report right
+// after them is part of their line and goes with it; nothing else may.
+TEST_F(MonitorEndToEnd, ABackToBackStreamLosesNoGoodReportBeyondTheBrokenLines)
+{
+    const Args faultTexts{"lost-byte:14", "burst:20", "extra-byte:14", "burst:20", "stray-bytes:5"};
+    const auto faults = faultsOf(faultTexts);
+    constexpr long long Count = 300;
+    const ExpectedStream expected(RandomStart, SettingPercent, Count, faults, BackToBack.recoverMs);
+    folder_.writeSettings(folder_.settingsText({}));
+
+    const auto summary = runStream(Count, BackToBack, faultTexts, LineRate);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ((*summary)["good"], Count);
+    EXPECT_EQ((*summary)["timeouts"], 3);
+    EXPECT_EQ((*summary)["spoiled"], 1);
+    ASSERT_EQ(static_cast<long long>(expected.goodReports().size()), Count - 1);
+
+    const auto log = run_.history();
+    EXPECT_EQ(log.countSystem("TimeOut"), 3);
+    EXPECT_EQ(log.count(HistoryRecord::Received, HistoryRecord::CsvCode), Count - 1);
+    expectStreamRecorded(log, expected, true);
+}
 
 // The values of `key` in `section`, in file order.
 std::vector<std::string> settingValues(const std::string& text, const std::string& section, const std::string& key)

@@ -50,6 +50,32 @@ TEST(Fault, OnlyBurstAndSilenceNeedNoTimeOut)
         EXPECT_FALSE((Fault{kind, 1}.needsTimeOut())) << Fault::name(kind);
 }
 
+// The receiver drops a broken line at its line feed: only bytes without one
+// can run into the next report, and only when no pause lets the receive
+// time-out discard them before it.
+TEST(Fault, OnlyBytesWithoutALineFeedSpoilTheNextReportAndOnlyWithoutARecoveryPause)
+{
+    struct Case {
+        Fault fault;
+        bool endsItsLine;
+        bool spoilsBackToBack;
+    };
+    const Case cases[] = {
+        {{Kind::LostByte, 1}, true, false},    {{Kind::LostByte, 28}, true, false},
+        {{Kind::LostByte, 29}, false, true},   {{Kind::ExtraByte, 1}, true, false},
+        {{Kind::ExtraByte, 28}, true, false},  {{Kind::StrayBytes, 5}, false, true},
+        {{Kind::Garbage, 1000}, false, true},  {{Kind::Burst, 3}, true, false},
+        {{Kind::Silence, 100}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault.text());
+        EXPECT_EQ(c.fault.endsItsLine(), c.endsItsLine);
+        EXPECT_EQ(c.fault.spoilsNextReport(0), c.spoilsBackToBack);
+        EXPECT_EQ(c.fault.spoilsNextReport(ReceiverTimeOutMs - 1), c.spoilsBackToBack);
+        EXPECT_FALSE(c.fault.spoilsNextReport(ReceiverTimeOutMs + 200));
+    }
+}
+
 TEST(FaultPayload, ALostByteLeavesTwentyEightBytesThatNeverEndAtTwentyNine)
 {
     for (int position : {1, 14, 28, 29}) {
@@ -126,18 +152,27 @@ TEST(RandomFaults, TheSameRandomStartGivesTheSameFaultsOfEveryKindWithinRange)
 
 TEST(SimTally, TheSummaryCountsBurstsAsGoodAndBrokenLinesAsTimeOuts)
 {
-    SimTally tally;
-    tally.countGood(3);
-    tally.countFault({Kind::LostByte, 14});
-    tally.countFault({Kind::Burst, 4});
-    tally.countFault({Kind::Garbage, 10});
-    tally.countFault({Kind::StrayBytes, 2});
-    tally.countFault({Kind::Silence, 100});
-    tally.countFault({Kind::ExtraByte, 3});
-    tally.countBytesSent(1234);
-    tally.countBytesReceived(2);
-    EXPECT_EQ(tally.summary(775),
-              "sent reports=9 good=7 faulty=2 timeouts=4 lost-byte=1 extra-byte=1 stray-bytes=1 burst=1 "
+    const auto tallied = [](int recoverMs) {
+        SimTally tally(recoverMs);
+        tally.countGood(3);
+        tally.countFault({Kind::LostByte, 14});
+        tally.countFault({Kind::Burst, 4});
+        tally.countFault({Kind::Garbage, 10});
+        tally.countFault({Kind::StrayBytes, 2});
+        tally.countFault({Kind::Silence, 100});
+        tally.countFault({Kind::ExtraByte, 3});
+        tally.countFault({Kind::LostByte, 29});
+        tally.countBytesSent(1234);
+        tally.countBytesReceived(2);
+        return tally.summary(775);
+    };
+    EXPECT_EQ(tallied(500),
+              "sent reports=10 good=7 faulty=3 timeouts=5 spoiled=0 lost-byte=2 extra-byte=1 stray-bytes=1 burst=1 "
+              "silence=1 garbage=1 bytes=1234 received=2 setting=77.5");
+    // Back to back, the garbage, the stray bytes and the line without its
+    // line feed each take the next good report with them.
+    EXPECT_EQ(tallied(0),
+              "sent reports=10 good=7 faulty=3 timeouts=5 spoiled=3 lost-byte=2 extra-byte=1 stray-bytes=1 burst=1 "
               "silence=1 garbage=1 bytes=1234 received=2 setting=77.5");
 }
 

@@ -79,14 +79,15 @@ TEST_F(UnitSimProcess, SendsTheRequestedReportsThroughTheLinkAndRemovesIt)
         ASSERT_TRUE(UnitReport::parse(line)) << line;
         EXPECT_EQ(line, expected.report());
     }
-    EXPECT_EQ(summaryOf(sim), "sent reports=20 good=20 faulty=0 timeouts=0 lost-byte=0 extra-byte=0 "
+    EXPECT_EQ(summaryOf(sim), "sent reports=20 good=20 faulty=0 timeouts=0 spoiled=0 lost-byte=0 extra-byte=0 "
                               "stray-bytes=0 burst=0 silence=0 garbage=0 bytes=580 received=0 setting=50.0");
     EXPECT_EQ(reader.readUntilHangUp(), "");
     EXPECT_FALSE(fs::exists(fs::symlink_status(link_)));
 }
 
 // Between two good reports, each fault puts exactly its documented bytes on
-// the line, and the summary says how many TimeOuts the receiver must count.
+// the line, and the summary says how many TimeOuts the receiver must count
+// and, with no pause after the fault, how many good reports it must lose.
 TEST_F(UnitSimProcess, EachFaultKindSendsExactlyItsDocumentedBytes)
 {
     struct Case {
@@ -98,36 +99,36 @@ TEST_F(UnitSimProcess, EachFaultKindSendsExactlyItsDocumentedBytes)
     };
     const Case cases[] = {
         {"lost-byte:5", "2",
-         "reports=3 good=2 faulty=1 timeouts=1 lost-byte=1 extra-byte=0 stray-bytes=0 burst=0 silence=0 garbage=0",
+         "reports=3 good=2 faulty=1 timeouts=1 spoiled=0 lost-byte=1 extra-byte=0 stray-bytes=0 burst=0 silence=0 garbage=0",
          [](Expected& e) { return FaultPayload::lostByte(e.report(), 5); },
          [](const std::string& bytes) {
              EXPECT_EQ(bytes.size(), 28u);
              EXPECT_EQ(bytes.find('\n'), 27u);
          }},
         {"lost-byte:29", "2",
-         "reports=3 good=2 faulty=1 timeouts=1 lost-byte=1 extra-byte=0 stray-bytes=0 burst=0 silence=0 garbage=0",
+         "reports=3 good=2 faulty=1 timeouts=1 spoiled=1 lost-byte=1 extra-byte=0 stray-bytes=0 burst=0 silence=0 garbage=0",
          [](Expected& e) { return FaultPayload::lostByte(e.report(), 29); },
          [](const std::string& bytes) { EXPECT_EQ(bytes.find('\n'), std::string::npos); }},
         {"extra-byte:20", "2",
-         "reports=3 good=2 faulty=1 timeouts=1 lost-byte=0 extra-byte=1 stray-bytes=0 burst=0 silence=0 garbage=0",
+         "reports=3 good=2 faulty=1 timeouts=1 spoiled=0 lost-byte=0 extra-byte=1 stray-bytes=0 burst=0 silence=0 garbage=0",
          [](Expected& e) { return FaultPayload::extraByte(e.report(), 20); },
          [](const std::string& bytes) {
              EXPECT_EQ(bytes.size(), 30u);
              EXPECT_EQ(bytes.find('\n'), 29u);
          }},
         {"stray-bytes:7", "2",
-         "reports=2 good=2 faulty=0 timeouts=1 lost-byte=0 extra-byte=0 stray-bytes=1 burst=0 silence=0 garbage=0",
+         "reports=2 good=2 faulty=0 timeouts=1 spoiled=1 lost-byte=0 extra-byte=0 stray-bytes=1 burst=0 silence=0 garbage=0",
          [](Expected& e) { return FaultPayload::strayBytes(7, e.faults.random()); },
          [](const std::string& bytes) { EXPECT_EQ(bytes.size(), 7u); }},
         {"garbage:300", "2",
-         "reports=2 good=2 faulty=0 timeouts=1 lost-byte=0 extra-byte=0 stray-bytes=0 burst=0 silence=0 garbage=1",
+         "reports=2 good=2 faulty=0 timeouts=1 spoiled=1 lost-byte=0 extra-byte=0 stray-bytes=0 burst=0 silence=0 garbage=1",
          [](Expected& e) { return FaultPayload::garbage(300, e.faults.random()); },
          [](const std::string& bytes) {
              EXPECT_EQ(bytes.size(), 300u);
              EXPECT_EQ(bytes.find('\n'), std::string::npos);
          }},
         {"burst:3", "5",
-         "reports=5 good=5 faulty=0 timeouts=0 lost-byte=0 extra-byte=0 stray-bytes=0 burst=1 silence=0 garbage=0",
+         "reports=5 good=5 faulty=0 timeouts=0 spoiled=0 lost-byte=0 extra-byte=0 stray-bytes=0 burst=1 silence=0 garbage=0",
          [](Expected& e) {
              std::string reports;
              for (int i = 0; i < 3; ++i)
@@ -140,7 +141,7 @@ TEST_F(UnitSimProcess, EachFaultKindSendsExactlyItsDocumentedBytes)
                  EXPECT_TRUE(UnitReport::parse(bytes.substr(i * UnitReport::Length, UnitReport::Length)));
          }},
         {"silence:20", "2",
-         "reports=2 good=2 faulty=0 timeouts=0 lost-byte=0 extra-byte=0 stray-bytes=0 burst=0 silence=1 garbage=0",
+         "reports=2 good=2 faulty=0 timeouts=0 spoiled=0 lost-byte=0 extra-byte=0 stray-bytes=0 burst=0 silence=1 garbage=0",
          [](Expected&) { return std::string(); }, [](const std::string&) {}},
     };
     for (const auto& c : cases) {
@@ -175,7 +176,7 @@ TEST_F(UnitSimProcess, FaultsFollowTheGoodReportsInTheOrderGivenButNeverTheLastO
     EXPECT_EQ(reader.read(stream.size()), stream);
     EXPECT_EQ(reader.readUntilHangUp(), "");
     const auto summary = summaryOf(sim);
-    EXPECT_NE(summary.find("reports=5 good=3 faulty=2 timeouts=2 lost-byte=1 extra-byte=1 stray-bytes=0 burst=0 "
+    EXPECT_NE(summary.find("reports=5 good=3 faulty=2 timeouts=2 spoiled=0 lost-byte=1 extra-byte=1 stray-bytes=0 burst=0 "
                            "silence=0 garbage=0"),
               std::string::npos)
         << summary;

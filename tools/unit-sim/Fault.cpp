@@ -1,5 +1,7 @@
 #include "Fault.h"
 
+#include "UnitReport.h"
+
 #include <array>
 #include <charconv>
 #include <stdexcept>
@@ -66,6 +68,24 @@ Fault Fault::parse(std::string_view text)
 bool Fault::needsTimeOut() const
 {
     return kind != Kind::Burst && kind != Kind::Silence;
+}
+
+bool Fault::endsItsLine() const
+{
+    switch (kind) {
+    case Kind::LostByte: return amount != static_cast<int>(UnitReport::Length);
+    case Kind::ExtraByte:
+    case Kind::Burst: return true;
+    case Kind::StrayBytes:
+    case Kind::Silence:
+    case Kind::Garbage: break;
+    }
+    return false;
+}
+
+bool Fault::spoilsNextReport(int pauseMs) const
+{
+    return needsTimeOut() && !endsItsLine() && pauseMs < ReceiverTimeOutMs;
 }
 
 std::string Fault::text() const

@@ -136,23 +136,30 @@ Faults:
   --fault-gap-ms N     quiet time before a fault's bytes (default 50), so that
                        they arrive apart from the report before them
   --recover-ms N       pause after a fault's bytes (default 500). The receiver
-                       discards a broken line by its 300 ms time-out, which
-                       runs from the line's first bytes; keep this above 300
-                       for the predictions below to hold.
+                       drops a broken line at its line feed, and one without
+                       a line feed by its 300 ms time-out, which runs from
+                       the line's first bytes. Below 300, bytes without a
+                       line feed run into the next good report, which is
+                       lost with them ("spoiled"). Keep this at 0 or well
+                       above 300: near 300 either may happen.
 
   Fault kinds, and what the receiver records for each:
   lost-byte[:P]        a report without its byte at position P (1..29,
-                       default 14): one TimeOut, no good report lost
+                       default 14): one TimeOut, no good report lost; at 29
+                       the line feed is lost, and the next report is
+                       spoiled as after stray bytes
   extra-byte[:P]       a report with its byte at position P (1..28, default
                        14) sent twice, 30 bytes: one TimeOut, none lost
   stray-bytes[:K]      K printable bytes between two reports (1..100,
-                       default 5): one TimeOut, none lost
+                       default 5): one TimeOut; the next report is spoiled
+                       if the pause after them is below 300 ms
   burst[:M]            M good reports in one write (2..100, default 5): all M
                        received, no TimeOut
   silence[:S]          nothing for S ms (default 2000): no TimeOut, the
                        interval between two reports grows
   garbage[:N]          N random bytes, no line feed among them (1..1000,
-                       default 200): one TimeOut, none lost
+                       default 200): one TimeOut; the next report is
+                       spoiled as after stray bytes
 
 Output:
   --quiet              print only the link line and the summary
@@ -163,11 +170,14 @@ Output:
 
 Standard output starts with "link PATH -> DEVICE" (or "device PATH") once the
 line is ready and ends with one summary line:
-  sent reports=R good=G faulty=F timeouts=T lost-byte=.. extra-byte=..
-       stray-bytes=.. burst=.. silence=.. garbage=.. bytes=B received=N setting=P
+  sent reports=R good=G faulty=F timeouts=T spoiled=S lost-byte=..
+       extra-byte=.. stray-bytes=.. burst=.. silence=.. garbage=.. bytes=B
+       received=N setting=P
 R counts every report-shaped line, G the good reports (bursts included), F
 the broken reports (lost-byte and extra-byte), T the TimeOuts the receiver
-must record, B the bytes written, N the bytes received, P the output setting.
+must record, S the good reports among G that the receiver must lose with
+the broken bytes they ran into, B the bytes written, N the bytes received,
+P the output setting.
 Ctrl-C, SIGTERM or SIGHUP ends after the current write (a write that waits
 for a reader who has stopped reading is given up), removes the link and
 prints the summary; the exit status is then 0.

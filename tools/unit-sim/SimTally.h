@@ -10,6 +10,9 @@
 // which a test predicts what the receiver must have recorded.
 class SimTally {
 public:
+    // `recoverMs`: the pause after each fault's bytes.
+    explicit SimTally(int recoverMs) : recoverMs_(recoverMs) {}
+
     void countGood(long long reports) { good_ += reports; }
     void countFault(const Fault& fault);
     void countBytesSent(std::size_t bytes) { bytesSent_ += bytes; }
@@ -21,7 +24,11 @@ public:
     std::string summary(int settingTenths) const;
 
 private:
+    int recoverMs_;
     long long good_ = 0;
+    // The good reports that the receiver must lose with the broken bytes
+    // they ran into.
+    long long spoiled_ = 0;
     std::array<long long, 6> faults_{};
     std::uint64_t bytesSent_ = 0;
     std::uint64_t bytesReceived_ = 0;

@@ -35,7 +35,7 @@ UnitSimulator::UnitSimulator(const SimOptions& options, UnitLine& line, StopSign
     : options_(options), line_(line), stopSignals_(stopSignals),
       unit_(options.randomStart, options.settingPercent),
       randomFaults_(options.randomFaultPercent, options.randomStart),
-      queuedFaults_(options.faults.begin(), options.faults.end())
+      queuedFaults_(options.faults.begin(), options.faults.end()), tally_(options.recoverMs)
 {
 }
 
@@ -133,8 +133,9 @@ std::string UnitSimulator::faultBytes(const Fault& fault)
     return reports;
 }
 
-// Broken bytes need a pause after them in which the receiver's time-out
-// discards them; otherwise they would spoil the next good report too.
+// Broken bytes without a line feed of their own need a pause after them in
+// which the receiver's time-out discards them; otherwise the next good
+// report runs into them and is lost with them.
 UnitSimulator::Clock::time_point UnitSimulator::pauseAfter(const Fault& fault) const
 {
     if (fault.kind == Fault::Kind::Silence)
