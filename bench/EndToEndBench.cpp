@@ -77,15 +77,15 @@ BenchOptions parseOptions(int argc, char** argv)
     return options;
 }
 
-void print(const char* name, double value, int decimals)
+void print(const std::string& name, double value, int decimals)
 {
-    std::printf("%s=%.*f\n", name, decimals, value);
+    std::printf("%s=%.*f\n", name.c_str(), decimals, value);
     std::fflush(stdout);
 }
 
-void print(const char* name, long long value)
+void print(const std::string& name, long long value)
 {
-    std::printf("%s=%lld\n", name, value);
+    std::printf("%s=%lld\n", name.c_str(), value);
     std::fflush(stdout);
 }
 
@@ -111,12 +111,12 @@ bool followUntil(HistoryFollower& follower, const std::function<bool()>& done)
 // Starts the program in its own folder with every option on (the size
 // check and rotation included) and the simulator with `arguments`.
 void start(MonitorFolder& folder, MonitorRun& run, const std::vector<std::string>& arguments,
-           std::optional<LineRelay::Pace> pace = std::nullopt)
+           std::optional<LineRelay::Pace> pace = std::nullopt, MonitorRun::Mode mode = MonitorRun::Mode::Window)
 {
     folder.writeSettings(folder.settingsText({}));
     if (!run.startSimulator(arguments))
         throw std::runtime_error("the simulator made no line:\n" + run.diagnostics());
-    if (!run.startMonitor(pace))
+    if (!run.startMonitor(pace, mode))
         throw std::runtime_error("quenmark never opened its port:\n" + run.diagnostics());
 }
 
@@ -160,14 +160,28 @@ double measureThroughput(const std::string& program, long long reports)
     return perSecond;
 }
 
-// The line rate for `seconds`: CPU use of the program and losses.
-void measureLineRate(const std::string& program, int seconds)
+// Says whether a figure met its target.
+void printTarget(const std::string& name, bool met, const std::string& target, double percent, double reference)
 {
+    if (met)
+        std::printf("%s=met (%s)\n", name.c_str(), target.c_str());
+    else
+        std::printf("%s=MISSED: %.2f %% of one core, the target is %s; a bare reader of the same line used %.2f %% "
+                    "in the same window\n",
+                    name.c_str(), percent, target.c_str(), reference);
+}
+
+// The line rate for `seconds`: CPU use of the program (with its window or
+// headless) and losses, beside a bare reader of an equally paced line.
+void measureLineRate(const std::string& program, int seconds, MonitorRun::Mode mode)
+{
+    const bool headless = mode == MonitorRun::Mode::Headless;
+    const std::string prefix = headless ? "line_rate_headless_" : "line_rate_";
     MonitorFolder folder(program);
     MonitorRun run(folder);
     // The simulator a little faster than the line; the relay paces it down.
     const LineRelay::Pace pace{ReportLength, std::chrono::nanoseconds(1'000'000'000 / LineRateReportsPerSecond)};
-    start(folder, run, {"--interval-ms", "7"}, pace);
+    start(folder, run, {"--interval-ms", "7"}, pace, mode);
     const ProcessStats stats(run.monitor().pid());
     HistoryFollower follower(folder.historyFile());
     BareReader reference(ReportLength, pace.period, folder.path() / "bare-reader.log");
@@ -191,24 +205,23 @@ void measureLineRate(const std::string& program, int seconds)
 
     const double percent = cpu / wall.count() * 100.0;
     const double referencePercent = referenceCpu / wall.count() * 100.0;
-    print("line_rate_seconds", wall.count(), 1);
-    print("line_rate_reports_sent", passed);
-    print("line_rate_reports_per_second", static_cast<double>(passed) / wall.count(), 1);
-    print("line_rate_csv_records", follower.csvRecords());
-    print("line_rate_lost_reports", passed - follower.csvRecords());
-    print("line_rate_timeouts", follower.timeOuts());
-    print("line_rate_bad_history_lines", follower.badLines());
-    print("line_rate_history_rotations", follower.rotations());
-    print("line_rate_peak_memory_kib", peak);
-    print("line_rate_cpu_percent_of_one_core", percent, 2);
-    print("line_rate_bare_reader_reports", reference.reportsRead());
-    print("line_rate_bare_reader_cpu_percent_of_one_core", referencePercent, 2);
-    if (percent < 5.0)
-        std::printf("line_rate_cpu_target=met (under 5 %% of one core)\n");
+    print(prefix + "seconds", wall.count(), 1);
+    print(prefix + "reports_sent", passed);
+    print(prefix + "reports_per_second", static_cast<double>(passed) / wall.count(), 1);
+    print(prefix + "csv_records", follower.csvRecords());
+    print(prefix + "lost_reports", passed - follower.csvRecords());
+    print(prefix + "timeouts", follower.timeOuts());
+    print(prefix + "bad_history_lines", follower.badLines());
+    print(prefix + "history_rotations", follower.rotations());
+    print(prefix + "peak_memory_kib", peak);
+    print(prefix + "cpu_percent_of_one_core", percent, 2);
+    print(prefix + "bare_reader_reports", reference.reportsRead());
+    print(prefix + "bare_reader_cpu_percent_of_one_core", referencePercent, 2);
+    if (headless)
+        printTarget(prefix + "cpu_target", percent <= 2 * referencePercent, "at most twice the bare reader", percent,
+                    referencePercent);
     else
-        std::printf("line_rate_cpu_target=MISSED: %.2f %% of one core, the target is under 5 %%; a bare reader of "
-                    "the same line used %.2f %% in the same window\n",
-                    percent, referencePercent);
+        printTarget(prefix + "cpu_target", percent < 5.0, "under 5 % of one core", percent, referencePercent);
 }
 
 } // namespace
@@ -218,7 +231,8 @@ int main(int argc, char** argv)
     try {
         const auto options = parseOptions(argc, argv);
         const double perSecond = measureThroughput(options.program, options.reports);
-        measureLineRate(options.program, options.lineSeconds);
+        measureLineRate(options.program, options.lineSeconds, MonitorRun::Mode::Window);
+        measureLineRate(options.program, options.lineSeconds, MonitorRun::Mode::Headless);
         std::printf("e2e_reports_per_second=%lld\n", static_cast<long long>(perSecond));
         return 0;
     } catch (const std::exception& error) {

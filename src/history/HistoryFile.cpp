@@ -131,7 +131,9 @@ int HistoryFile::writeRun(bool sizeCheck)
     std::size_t size = 0;
     if (sizeCheck) {
         struct stat status {};
-        if (::fstat(fd_, &status) == 0)
+        if (sizeAtOpen_)
+            size = *sizeAtOpen_;
+        else if (::fstat(fd_, &status) == 0)
             size = static_cast<std::size_t>(status.st_size);
         if (size > LogFileSizeLimit) {
             rotate(lastBaseName_);
@@ -142,9 +144,24 @@ int HistoryFile::writeRun(bool sizeCheck)
     }
     const std::string_view run = pending_.nextRun(size, sizeCheck ? LogFileSizeLimit : SIZE_MAX);
     std::size_t written = 0;
+    sizeAtOpen_.reset();
     const int error = WriteFrom(fd_, run, written);
     takeBack(pending_.removeWritten(written));
+    noteEnding(error == 0 && written == run.size(), written);
     return error;
+}
+
+// Counted, not asked for: another fstat per write would cost what the
+// skipped tail read saves.
+void HistoryFile::noteEnding(bool complete, std::size_t written)
+{
+    if (complete && opened_.size >= 0) {
+        opened_.size += static_cast<off_t>(written);
+        lastEnding_ = opened_;
+        return;
+    }
+    opened_ = {};
+    lastEnding_ = {};
 }
 
 void HistoryFile::noteAttempt(int error)
@@ -187,8 +204,16 @@ void HistoryFile::takeBack(std::size_t bytes)
 int HistoryFile::endPartialLine()
 {
     struct stat status {};
-    if (::fstat(fd_, &status) != 0 || status.st_size == 0)
+    opened_ = {};
+    if (::fstat(fd_, &status) != 0)
         return 0;
+    sizeAtOpen_ = static_cast<std::size_t>(status.st_size);
+    opened_ = {status.st_dev, status.st_ino, status.st_size};
+    const bool endedByUs = status.st_dev == lastEnding_.device && status.st_ino == lastEnding_.inode
+                           && status.st_size == lastEnding_.size;
+    if (status.st_size == 0 || endedByUs)
+        return 0;
+    sizeAtOpen_.reset();
     char tail[2] = {};
     const off_t from = std::max<off_t>(status.st_size - 2, 0);
     const ssize_t got = ::pread(fd_, tail, sizeof tail, from);
@@ -196,8 +221,11 @@ int HistoryFile::endPartialLine()
         return 0;
     std::size_t written = 0;
     const int error = WriteFrom(fd_, LineEnd, written);
-    if (error != 0)
+    opened_.size += static_cast<off_t>(written);
+    if (error != 0) {
         takeBack(written);
+        opened_ = {};
+    }
     return error;
 }
 

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <sys/types.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +99,7 @@ private:
     void noteAttempt(int error);
     void dropBeyondLimit();
     void takeBack(std::size_t bytes);
+    void noteEnding(bool complete, std::size_t written);
     int endPartialLine();
     void rotate(const std::string& baseName);
     int openHistory(const std::string& path);
@@ -106,6 +109,18 @@ private:
     Clock now_;
     int fd_ = -1;
     std::string openPath_;
+    // The file's size as fstat gave it when it was opened, good for the size
+    // check until the first write after that open.
+    std::optional<std::size_t> sizeAtOpen_;
+    // Where our last complete write left the file (device, inode, size): a
+    // file found just so ends with CR LF, and its tail need not be read.
+    struct Ending {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = -1;
+    };
+    Ending opened_;      // the open file, its size counted on with our writes
+    Ending lastEnding_;
     std::string lastPath_;
     std::string lastBaseName_;
     int holdDepth_ = 0;

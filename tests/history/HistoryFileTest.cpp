@@ -4,6 +4,7 @@
 #include "SmallFileSystem.h"
 #include "support/TemporaryFolder.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -442,6 +443,30 @@ TEST_F(HistoryFileTest, ARecordCutShortByAFullDiskIsTakenBackAndLaterWrittenWhol
         later();
         EXPECT_EQ(writer.RetryPending(), 0);
         EXPECT_EQ(added(), fits + "\r\n" + cut + "\r\n" + after + "\r\n");
+    }
+}
+
+// Between two of our records another program may add to the file: its half
+// line is ended too, while a file only we wrote is not read back at all.
+TEST_F(HistoryFileTest, WhatAnotherProgramAppendsBetweenOurRecordsIsEndedToo)
+{
+    const struct {
+        const char* name;
+        const char* appended;
+        const char* expected;
+    } cases[] = {
+        {"half a line", "half", "one\r\nhalf\r\ntwo\r\n"},
+        {"a whole line", "whole\r\n", "one\r\nwhole\r\ntwo\r\n"},
+        {"nothing", "", "one\r\ntwo\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(HistoryFileName(base));
+        HistoryFile writer;
+        EXPECT_EQ(append(writer, "one"), 0);
+        std::ofstream(HistoryFileName(base), std::ios::binary | std::ios::app) << c.appended;
+        EXPECT_EQ(append(writer, "two"), 0);
+        EXPECT_EQ(log(), c.expected);
     }
 }
 
