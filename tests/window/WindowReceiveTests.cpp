@@ -4,6 +4,7 @@
 
 #include "instruments/PanelLamp.h"
 #include "shell/StatusBar.h"
+#include "support/PseudoTerminal.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -215,4 +216,28 @@ TEST_F(WindowFixture, VanishedHistoryFolderShowsTheErrorAndLosesNoRecord)
     counter.ticks += counter.ticksPerSecond;  // the next attempt is due a second after the failed one
     w.Core.WriteSysLog(0, "back again");
     EXPECT_EQ(HistoryTexts(QStringLiteral("logs/press.Log")), (QStringList{QStringLiteral("while away"), QStringLiteral("back again")}));
+}
+
+TEST_F(WindowFixture, ASilentUnitIsShownStaleUntilItsReportsReturn)
+{
+    PseudoTerminal line;
+    auto& w = Open(SettingsWithHistory("[Devices]\nCOM4=" + QByteArray::fromStdString(line.slavePath())
+                                       + "\n[Port]\nComm=4\n[Alarm]\nSilenceSeconds=3\n"));
+    ASSERT_TRUE(w.Core.PortOpened());
+    w.Core.AssembleReceived(ExampleReport());
+    counter.ticks += 3 * counter.ticksPerSecond;
+    w.Core.Tick();
+
+    EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("受信なし"));
+    EXPECT_TRUE(w.StatusBar1->Panel(1)->styleSheet().contains(QStringLiteral("red")));
+    for (QWidget* stale : std::initializer_list<QWidget*>{w.LEDC, w.LPOW, w.RD_Date, w.Lamps[0], w.Lamps[15]})
+        EXPECT_FALSE(stale->isEnabled()) << stale->objectName().toStdString();
+    EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("No Report 3s"));
+
+    w.Core.AssembleReceived(OtherReport());
+    EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("COMM:4"));
+    EXPECT_TRUE(w.StatusBar1->Panel(1)->styleSheet().isEmpty());
+    EXPECT_TRUE(w.LEDC->isEnabled());
+    EXPECT_TRUE(w.Lamps[0]->isEnabled());
+    EXPECT_EQ(w.LEDC->text(), QStringLiteral("199V"));
 }
