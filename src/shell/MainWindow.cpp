@@ -22,7 +22,8 @@ TQV_Monitor_Form::TQV_Monitor_Form(const Environment& environment, QWidget* pare
       Core(environment.core),
       platform_(environment.platform),
       counter_(environment.counter),
-      sysfsTtyDir_(environment.sysfsTtyDir)
+      sysfsTtyDir_(environment.sysfsTtyDir),
+      openDashboard_(environment.openDashboard)
 {
     setObjectName(QStringLiteral("QV_Monitor_Form"));
     BuildLayout();
@@ -30,6 +31,7 @@ TQV_Monitor_Form::TQV_Monitor_Form(const Environment& environment, QWidget* pare
     new RepaintLimiter(this, std::chrono::milliseconds(200));
     Core.addObserver(*this);
     ConnectHandlers();
+    ToolButton6->setVisible(static_cast<bool>(openDashboard_));
     FormCreate();
     AboutBox = new TAboutBox(this);
     SendForm = new TSendForm(this);
@@ -100,6 +102,7 @@ void TQV_Monitor_Form::ConnectHandlers()
     connect(ToolButton4, &QToolButton::clicked, this, guarded(&TQV_Monitor_Form::ToolButton4Click));
     connect(ToolButton10, &QToolButton::clicked, this, guarded(&TQV_Monitor_Form::ToolBar1Click));
     connect(ToolButton5, &QToolButton::clicked, this, guarded(&TQV_Monitor_Form::ToolButton5Click));
+    connect(ToolButton6, &QToolButton::clicked, this, guarded(&TQV_Monitor_Form::ToolButton6Click));
     connect(Button1, &QPushButton::clicked, this, guarded(&TQV_Monitor_Form::MenoWriteButtonClick));
     connect(Button2, &QPushButton::clicked, this, guarded(&TQV_Monitor_Form::Button2Click));
     connect(L_Time_mesu, &QPushButton::clicked, this, guarded(&TQV_Monitor_Form::L_Time_mesuClick));

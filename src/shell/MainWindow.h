@@ -56,6 +56,8 @@ public:
         Platform& platform;
         PerformanceCounter& counter;
         QString sysfsTtyDir = QStringLiteral("/sys/class/tty");
+        // Opens the dashboard; none: the button is hidden.
+        std::function<void()> openDashboard = {};
     };
 
     // Creating the window runs the start-up sequence.
@@ -84,6 +86,7 @@ public:
     QToolButton* ToolButton4 = nullptr;   // log separation utility
     QToolButton* ToolButton10 = nullptr;  // version dialog
     QToolButton* ToolButton5 = nullptr;   // send console
+    QToolButton* ToolButton6 = nullptr;   // dashboard
 
     QFrame* TopPanel1 = nullptr;
     QLabel* Label_Remark = nullptr;       // "備考"
@@ -163,6 +166,7 @@ public:
     void ToolButton4Click();
     void ToolBar1Click();                 // version dialog
     void ToolButton5Click();              // send console
+    void ToolButton6Click();              // dashboard
     void ListBox1ContextMenu(const QPoint& position);
     // The remark history of the remark box, oldest first.
     QStringList RemarkHistory() const;
@@ -220,6 +224,7 @@ private:
     Platform& platform_;
     PerformanceCounter& counter_;
     QString sysfsTtyDir_;
+    std::function<void()> openDashboard_;
     bool startupCancelled_ = false;
     bool ending_ = false;
     bool destroyed_ = false;

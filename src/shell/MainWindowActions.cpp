@@ -83,6 +83,11 @@ void TQV_Monitor_Form::ToolButton5Click()
     SendForm->activateWindow();
 }
 
+void TQV_Monitor_Form::ToolButton6Click()
+{
+    openDashboard_();
+}
+
 void TQV_Monitor_Form::ToolButton4Click()
 {
     LaunchUtility(QStringLiteral("/Dovetrim.exe"));

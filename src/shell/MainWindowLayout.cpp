@@ -158,6 +158,7 @@ void TQV_Monitor_Form::BuildToolBar()
     ToolButton5 = button("ToolButton5", QStringLiteral("送信コンソール"), ToolbarPicture::SendConsole);
     // Its hint is stored but not shown.
     ToolButton5->setToolTip(QString());
+    ToolButton6 = button("ToolButton6", QStringLiteral("ダッシュボード"), ToolbarPicture::Dashboard);
     row->addStretch();
 }
 

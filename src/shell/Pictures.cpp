@@ -86,6 +86,20 @@ void DrawSendConsole(QPainter& p)
     DrawRightArrow(p, Qt::green, 7, 24, 16);
 }
 
+// A screen with a rising trend and a red alarm dot: the large dashboard.
+void DrawDashboard(QPainter& p)
+{
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(20, 30, 50));
+    p.drawRect(2, 4, 28, 20);
+    p.drawRect(12, 25, 8, 3);
+    p.setPen(QPen(QColor(80, 220, 120), 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawPolyline(QPolygon({QPoint(5, 20), QPoint(10, 15), QPoint(15, 17), QPoint(20, 10), QPoint(26, 8)}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::red);
+    p.drawEllipse(QPoint(25, 19), 3, 3);
+}
+
 void DrawMonitor(QPainter& p, int size)
 {
     p.setPen(Qt::black);
@@ -128,6 +142,7 @@ QPixmap ToolbarPixmap(ToolbarPicture picture)
     case ToolbarPicture::Utility: DrawUtility(painter); break;
     case ToolbarPicture::Version: DrawVersion(painter); break;
     case ToolbarPicture::SendConsole: DrawSendConsole(painter); break;
+    case ToolbarPicture::Dashboard: DrawDashboard(painter); break;
     }
     return pixmap;
 }

@@ -4,7 +4,7 @@
 #include <QIcon>
 #include <QPixmap>
 
-enum class ToolbarPicture { Exit, Reset, Port, Utility, Version, SendConsole };
+enum class ToolbarPicture { Exit, Reset, Port, Utility, Version, SendConsole, Dashboard };
 enum class TabPicture { Monitor, Communication, Settings };
 
 QPixmap ToolbarPixmap(ToolbarPicture picture);

@@ -267,3 +267,22 @@ TEST_F(WindowFixture, VersionDialogAndSendConsoleOpenBesideTheWindowAndOnlyHide)
     w.ToolButton10->click();
     EXPECT_TRUE(w.AboutBox->isVisible()) << "shown again, the same dialog";
 }
+
+TEST_F(WindowFixture, TheDashboardButtonComesAfterTheOthersAndOpensTheDashboard)
+{
+    auto& plain = Open(SettingsWithHistory());
+    EXPECT_TRUE(plain.ToolButton6->isHidden()) << "no dashboard to open";
+    Close();
+
+    int opened = 0;
+    core = std::make_unique<MonitorCore>(
+        MonitorCore::Environment{platform, counter, temp.file(QStringLiteral("quenmark.ini"))});
+    window = std::make_unique<TQV_Monitor_Form>(TQV_Monitor_Form::Environment{
+        *core, platform, counter, temp.file(QStringLiteral("no-sysfs")), [&opened] { ++opened; }});
+    auto& w = *window;
+    w.show();
+    EXPECT_FALSE(w.ToolButton6->isHidden());
+    EXPECT_GT(w.ToolButton6->x(), w.ToolButton5->x()) << "placed after the existing buttons";
+    w.ToolButton6->click();
+    EXPECT_EQ(opened, 1);
+}
