@@ -1,5 +1,6 @@
 // Recording without a window: the same core, its notices on standard error,
 // never a dialog.
+#include "alarms/AlarmTracker.h"
 #include "app/ProgramRuns.h"
 #include "app/TerminationSignals.h"
 #include "headless/HeadlessApplication.h"
@@ -26,6 +27,8 @@ int RunHeadless(int& argc, char** argv, const CommandLine& line)
     SteadyPerformanceCounter counter;
     MonitorCore core({clock, counter, settingsPath});
     running = &core;
+    // Records the alarm and status lamps' changes from the first report on.
+    const AlarmTracker alarms(core);
     HeadlessConsole console(core, stderr);
     core.addObserver(console);
     if (!lock.acquired())

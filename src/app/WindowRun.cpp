@@ -1,4 +1,5 @@
 // The program with its window: the core and its main window as a view.
+#include "alarms/AlarmTracker.h"
 #include "app/ApplicationSetup.h"
 #include "app/ProgramRuns.h"
 #include "app/QuenmarkApplication.h"
@@ -31,6 +32,8 @@ int RunWindow(int& argc, char** argv, const CommandLine& line)
     SteadyPerformanceCounter counter;
     MonitorCore core({platform, counter, settingsPath});
     running = &core;
+    // Follows every report from the first one on, whatever the window shows.
+    AlarmTracker alarms(core);
     TQV_Monitor_Form form({core, platform, counter});
     if (!form.StartupCancelled() && !core.StopRequested()) {
         form.show();

@@ -179,6 +179,7 @@ Settings ReadSettings(const IniFile& file, const std::string& settingsFolder)
     s.DEBUG_FUNCTION = ReadBool(file, DebugSection, "DEBUG_FUNCTION", s.DEBUG_FUNCTION);
     s.AutoReopen = ReadBool(file, PortSection, "AutoReopen", s.AutoReopen);
     s.SilenceSeconds = ReadInt(file, AlarmSection, "SilenceSeconds", s.SilenceSeconds);
+    s.AlarmRecords = ReadBool(file, AlarmSection, "Records", s.AlarmRecords);
     s.Devices = ReadDevices(file, settingsFolder);
     s.Csv = ReadCsvScales(file);
     return s;

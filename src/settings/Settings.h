@@ -24,6 +24,9 @@ struct Settings {  // every key, with its default
     // [Alarm] SilenceSeconds: seconds without a complete report, while the
     // port is open, before the unit is called silent; 0 or less: never.
     int SilenceSeconds = 5;
+    // [Alarm] Records: alarm and status lamp changes go to the history; off
+    // for sites whose tools expect none of these records.
+    bool AlarmRecords = true;
     // Section [Devices]: COM<n>=path, a relative path taken relative to the
     // settings file's folder. Keys that are not COM and a number from 1 to 255
     // are ignored; when a number occurs twice, the first entry counts.

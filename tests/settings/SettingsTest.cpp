@@ -75,6 +75,7 @@ TEST(Settings, NoSettingsFileGivesEveryDefault)
     EXPECT_FALSE(s.Auto_Start || s.No_Close || s.PORT_SELECT || s.Report || s.NOTE_FUNCTION || s.DEBUG_FUNCTION);
     EXPECT_TRUE(s.AutoReopen);
     EXPECT_EQ(s.SilenceSeconds, 5);
+    EXPECT_TRUE(s.AlarmRecords);
     EXPECT_TRUE(s.Devices.entries().empty());
     EXPECT_EQ(s.Csv.Scale, (std::array<std::int64_t, 7>{}));
     EXPECT_EQ(s.Csv.Offset5, 0);
@@ -252,7 +253,7 @@ TEST(Settings, EveryKeyIsReadFromItsOwnSection)
         "[system]\nformcaption=A\nview=0\ncsv-data=0\nauto_start=1\nno_close=1\nport_select=1\nreport=1\n"
         "note_function=1\n[port]\ncomm=300\nbps=2\nautoreopen=0\n[logfile]\nlogname=/x/y.log\ndiffentdataonly=0\n"
         "filesizecheck=0\ndata_log=0\n[debug]\nrdd=0\nrdm=0\ndebug_function=1\n"
-        "[alarm]\nsilenceseconds=0x1E\n");
+        "[alarm]\nsilenceseconds=0x1E\nrecords=0\n");
     EXPECT_EQ(s.FormCaption, "A");
     EXPECT_EQ(s.Comm, 300);
     EXPECT_EQ(s.BPS, 2);
@@ -261,6 +262,7 @@ TEST(Settings, EveryKeyIsReadFromItsOwnSection)
     EXPECT_TRUE(s.Auto_Start && s.No_Close && s.PORT_SELECT && s.Report && s.NOTE_FUNCTION && s.DEBUG_FUNCTION);
     EXPECT_FALSE(s.AutoReopen);
     EXPECT_EQ(s.SilenceSeconds, 30);
+    EXPECT_FALSE(s.AlarmRecords);
 }
 
 TEST(Settings, KeysInTheWrongSectionAreNotRead)

@@ -1,0 +1,217 @@
+#include "alarms/AlarmTracker.h"
+
+#include "monitor/MonitorCore.h"
+#include "monitor/Reading.h"
+
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+constexpr int TickMs = 1000;
+constexpr int NoCode = 0;
+
+bool WaitsForOperator(AlarmState state)
+{
+    return state == AlarmState::RaisedUnacknowledged || state == AlarmState::ClearedUnacknowledged;
+}
+
+std::string ChangeText(const LampInfo& lamp, bool on)
+{
+    return std::string(lamp.alarm ? "Alarm " : "Status ") + (on ? "ON " : "OFF ") + lamp.name;
+}
+
+} // namespace
+
+AlarmTracker::AlarmTracker(MonitorCore& core, QObject* parent) : QObject(parent), core_(core)
+{
+    core_.addObserver(*this);
+    tick_ = new QTimer(this);
+    tick_->setInterval(TickMs);
+    connect(tick_, &QTimer::timeout, this, [this] { Tick(QDateTime::currentMSecsSinceEpoch()); });
+    tick_->start();
+}
+
+AlarmTracker::~AlarmTracker()
+{
+    core_.removeObserver(*this);
+}
+
+const std::array<LampInfo, 16>& AlarmTracker::Lamps()
+{
+    static const std::array<LampInfo, 16> lamps{{
+        {"Ready", false},
+        {"ALARM", true},
+        {"Heat ON", false},
+        {"Heat Ready", false},
+        {"Intelock", true},
+        {"Water 1", true},
+        {"Water 2", true},
+        {"FUSE", true},
+        {"DC OCR", true},
+        {"Check SW", true},
+        {"L Select", false},
+        {"R Select", false},
+        {"F. Low", true},
+        {"F. High", true},
+        {"HF O.C.R.", true},
+        {"L. Touch", true},
+    }};
+    return lamps;
+}
+
+AlarmState AlarmTracker::state(int lamp) const
+{
+    if (lamp < 0 || lamp >= static_cast<int>(open_.size()))
+        return AlarmState::Normal;
+    const auto& open = open_[static_cast<std::size_t>(lamp)];
+    return open ? occurrences_[*open].state : AlarmState::Normal;
+}
+
+bool AlarmTracker::lit(int lamp) const
+{
+    return lamp >= 0 && lamp < static_cast<int>(lit_.size()) && lit_[static_cast<std::size_t>(lamp)];
+}
+
+std::size_t AlarmTracker::unacknowledgedCount() const
+{
+    return static_cast<std::size_t>(std::count_if(open_.begin(), open_.end(), [this](const auto& open) {
+        return open && WaitsForOperator(occurrences_[*open].state);
+    }));
+}
+
+void AlarmTracker::reportDecoded(const Reading& reading, bool shown)
+{
+    (void)shown;
+    // A window that is over is summed up before this report's changes are
+    // recorded, so the records stay in the order things happened.
+    CloseWindows(reading.timeMilliseconds);
+    bool anyChange = false;
+    for (std::size_t lamp = 0; lamp < lit_.size(); ++lamp) {
+        const bool on = reading.page.LampOn[lamp];
+        if (on == lit_[lamp])
+            continue;
+        lit_[lamp] = on;
+        anyChange = true;
+        Follow(static_cast<int>(lamp), on, reading.timeMilliseconds);
+    }
+    if (anyChange)
+        emit changed();
+}
+
+void AlarmTracker::Follow(int lamp, bool on, std::int64_t timeMs)
+{
+    if (Lamps()[static_cast<std::size_t>(lamp)].alarm) {
+        const QDateTime when = QDateTime::fromMSecsSinceEpoch(timeMs);
+        if (on)
+            Raise(lamp, when);
+        else
+            Clear(lamp, when);
+    }
+    RecordChange(lamp, on, timeMs);
+}
+
+void AlarmTracker::Raise(int lamp, const QDateTime& when)
+{
+    auto& open = open_[static_cast<std::size_t>(lamp)];
+    if (open) {
+        // Cleared but not acknowledged yet: the same alarm is back.
+        AlarmOccurrence& occurrence = occurrences_[*open];
+        occurrence.state = AlarmState::RaisedUnacknowledged;
+        occurrence.cleared.reset();
+        ++occurrence.raises;
+        return;
+    }
+    occurrences_.push_back({lamp, when, std::nullopt, AlarmState::RaisedUnacknowledged, 1});
+    open = occurrences_.size() - 1;
+    DropFinishedBeyondLimit();
+}
+
+void AlarmTracker::Clear(int lamp, const QDateTime& when)
+{
+    auto& open = open_[static_cast<std::size_t>(lamp)];
+    if (!open)
+        return;
+    AlarmOccurrence& occurrence = occurrences_[*open];
+    occurrence.cleared = when;
+    if (occurrence.state == AlarmState::RaisedAcknowledged) {
+        occurrence.state = AlarmState::Normal;
+        open.reset();
+        return;
+    }
+    occurrence.state = AlarmState::ClearedUnacknowledged;
+}
+
+void AlarmTracker::acknowledge(std::size_t occurrence)
+{
+    if (AcknowledgeOne(occurrence))
+        emit changed();
+}
+
+void AlarmTracker::acknowledgeAll()
+{
+    bool any = false;
+    for (std::size_t i = 0; i < occurrences_.size(); ++i)
+        any = AcknowledgeOne(i) || any;
+    if (any)
+        emit changed();
+}
+
+bool AlarmTracker::AcknowledgeOne(std::size_t index)
+{
+    if (index >= occurrences_.size())
+        return false;
+    AlarmOccurrence& occurrence = occurrences_[index];
+    if (occurrence.state == AlarmState::RaisedUnacknowledged) {
+        occurrence.state = AlarmState::RaisedAcknowledged;
+    } else if (occurrence.state == AlarmState::ClearedUnacknowledged) {
+        occurrence.state = AlarmState::Normal;
+        open_[static_cast<std::size_t>(occurrence.lamp)].reset();
+    } else {
+        return false;
+    }
+    Record(std::string("Alarm ACK ") + Lamps()[static_cast<std::size_t>(occurrence.lamp)].name);
+    return true;
+}
+
+void AlarmTracker::DropFinishedBeyondLimit()
+{
+    // At most one occurrence per alarm is open, far fewer than the limit, so
+    // a finished one is always there to go.
+    while (occurrences_.size() > MaxOccurrences) {
+        const auto finished = std::find_if(occurrences_.begin(), occurrences_.end(), [](const AlarmOccurrence& o) {
+            return o.state == AlarmState::Normal;
+        });
+        if (finished == occurrences_.end())
+            return;
+        const auto dropped = static_cast<std::size_t>(finished - occurrences_.begin());
+        occurrences_.erase(finished);
+        for (auto& open : open_)
+            if (open && *open > dropped)
+                --*open;
+    }
+}
+
+void AlarmTracker::Tick(std::int64_t nowMs)
+{
+    CloseWindows(nowMs);
+}
+
+void AlarmTracker::RecordChange(int lamp, bool on, std::int64_t timeMs)
+{
+    if (windows_[static_cast<std::size_t>(lamp)].change(on, timeMs))
+        Record(ChangeText(Lamps()[static_cast<std::size_t>(lamp)], on));
+}
+
+void AlarmTracker::CloseWindows(std::int64_t nowMs)
+{
+    for (std::size_t lamp = 0; lamp < windows_.size(); ++lamp)
+        for (const FlapWindow::Folded& folded : windows_[lamp].close(nowMs, lit_[lamp]))
+            Record(ChangeText(Lamps()[lamp], folded.on) + " x" + std::to_string(folded.count));
+}
+
+void AlarmTracker::Record(const std::string& text)
+{
+    if (core_.settings().AlarmRecords)
+        core_.WriteSysLog(NoCode, text);
+}

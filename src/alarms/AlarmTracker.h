@@ -1,0 +1,136 @@
+#pragma once
+// Alarms that latch. The tracker listens to the monitor core and follows the
+// sixteen lamps of every decoded report, shown on the monitor page or not, so
+// it stays right while the window's analysis switch is off. No window: views
+// read its states and list and redraw on changed(). Lives on the core's
+// thread.
+//
+// An alarm (a red lamp) goes through the usual states of alarm handling:
+//   Normal -- lit --> RaisedUnacknowledged
+//   RaisedUnacknowledged -- acknowledged --> RaisedAcknowledged -- dark --> Normal
+//   RaisedUnacknowledged -- dark --> ClearedUnacknowledged -- acknowledged --> Normal
+//   ClearedUnacknowledged -- lit again --> RaisedUnacknowledged
+// Each raise that finds the alarm Normal starts a new occurrence in the list;
+// a raise while the last one still waits for the operator (cleared but not
+// acknowledged) belongs to that occurrence again and adds to its `raises`, so
+// a flapping alarm is one line until it is acknowledged. Status lamps have no
+// states and no occurrences; they are only recorded.
+//
+// Records (system records, code 0): "Alarm ON <name>", "Alarm OFF <name>",
+// "Alarm ACK <name>", "Status ON <name>", "Status OFF <name>", with the lamp
+// names of Lamps(). [Alarm] Records=0 keeps them out of the history; states
+// and list are the same either way. The setting is read when a record is
+// due, so settings loaded after the tracker was made are in effect.
+//
+// Flapping: each lamp has a record window of one second. A change of a lamp
+// without an open window is recorded at once and opens the window. Inside
+// it, the first raise and the first clear are still recorded at once (so an
+// alarm that comes and goes once leaves "ON" and "OFF" when they happen);
+// every further raise or clear is only counted. When the second is over
+// (seen at the next report or the next Tick, or when the clock went back),
+// the counted ones are recorded as one summary per kind, "Alarm ON <name> xN"
+// and "Alarm OFF <name> xM", the kind that matches the lamp's present state
+// last; then the next change opens a new window. N counts only the raises
+// folded into the summary, so the records' counts add up to the raises:
+// 17 raises and 17 clears within one second leave "Alarm ON F. High",
+// "Alarm OFF F. High", "Alarm ON F. High x16", "Alarm OFF F. High x16".
+// Acknowledgements are always recorded at once.
+//
+// Start, silence and a lost port: before the first report every lamp counts
+// as dark, so an alarm already lit at the first report is a raise (recorded
+// and waiting for acknowledgement: the operator must see it) and a lit status
+// lamp gives its "Status ON" record, so the history says what the unit showed
+// when watching began. Silence or a lost port changes nothing: alarms stay
+// latched as they were, and the first report afterwards is compared with the
+// last one before, so an alarm lit throughout is the same raise and one that
+// went dark meanwhile clears at that report.
+#include "alarms/FlapWindow.h"
+#include "monitor/MonitorObserver.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+class MonitorCore;
+class QTimer;
+
+enum class AlarmState { Normal, RaisedUnacknowledged, RaisedAcknowledged, ClearedUnacknowledged };
+
+struct LampInfo {
+    const char* name;  // as the main window captions it
+    bool alarm;        // a red lamp
+};
+
+// One raise of one alarm, for the alarm list.
+struct AlarmOccurrence {
+    int lamp;  // 0..15, index into LampOn and Lamps()
+    QDateTime raised;
+    std::optional<QDateTime> cleared;  // the last clear; none while lit
+    AlarmState state;                  // of this occurrence
+    int raises;                        // raises counted into it (1 = once)
+};
+
+class AlarmTracker : public QObject, public MonitorObserver {
+    Q_OBJECT
+
+public:
+    using AlarmState = ::AlarmState;
+    using LampInfo = ::LampInfo;
+    using AlarmOccurrence = ::AlarmOccurrence;
+
+    // Beyond this many occurrences the oldest finished (Normal) one goes;
+    // one that still waits for the operator is never dropped.
+    static constexpr std::size_t MaxOccurrences = 1000;
+
+    // Observes the core from here on; a one-second timer of its own ends
+    // the record windows.
+    explicit AlarmTracker(MonitorCore& core, QObject* parent = nullptr);
+    ~AlarmTracker() override;  // stops observing
+
+    // Indexed like LampOn: PNL1..PNL8, then PNL11..PNL18.
+    static const std::array<LampInfo, 16>& Lamps();
+
+    AlarmState state(int lamp) const;  // Normal for status lamps
+    bool lit(int lamp) const;          // as the last report showed it
+    const std::deque<AlarmOccurrence>& occurrences() const { return occurrences_; }  // oldest first
+    std::size_t unacknowledgedCount() const;
+
+    // Acknowledges one occurrence (an index into occurrences()); one that
+    // needs none is left alone, without a record.
+    void acknowledge(std::size_t occurrence);
+    void acknowledgeAll();
+
+    // Ends the record windows that are over at `nowMs` (wall-clock
+    // milliseconds since the epoch, the clock of the readings) and records
+    // their summaries.
+    void Tick(std::int64_t nowMs);
+
+signals:
+    // A lamp, a state, an occurrence or the unacknowledged count changed.
+    void changed();
+
+private:
+    void reportDecoded(const Reading& reading, bool shown) override;
+
+    void Follow(int lamp, bool on, std::int64_t timeMs);
+    void Raise(int lamp, const QDateTime& when);
+    void Clear(int lamp, const QDateTime& when);
+    bool AcknowledgeOne(std::size_t occurrence);
+    void DropFinishedBeyondLimit();
+    void RecordChange(int lamp, bool on, std::int64_t timeMs);
+    void CloseWindows(std::int64_t nowMs);
+    void Record(const std::string& text);
+
+    MonitorCore& core_;
+    std::array<bool, 16> lit_{};
+    std::array<FlapWindow, 16> windows_{};
+    // Per alarm, the occurrence that is not Normal yet, if any.
+    std::array<std::optional<std::size_t>, 16> open_{};
+    std::deque<AlarmOccurrence> occurrences_;
+    QTimer* tick_ = nullptr;
+};
