@@ -19,6 +19,7 @@ MonitorFolder::MonitorFolder(const std::string& executable)
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot make a temporary folder");
     path_ = pattern;
+    historyFolder_ = path_;
     fs::copy_file(executable, this->executable());
 }
 

@@ -33,9 +33,12 @@ public:
     // The program's port COM1: a link to the device that the line relay
     // makes for it.
     std::filesystem::path port() const { return path_ / "port"; }
-    std::filesystem::path historyName() const { return path_ / "history.log"; }
-    std::filesystem::path historyFile() const { return path_ / "history.Log"; }
-    std::filesystem::path rotatedHistoryFile() const { return path_ / "history.OLD"; }
+    std::filesystem::path historyName() const { return historyFolder_ / "history.log"; }
+    std::filesystem::path historyFile() const { return historyFolder_ / "history.Log"; }
+    std::filesystem::path rotatedHistoryFile() const { return historyFolder_ / "history.OLD"; }
+    // The history in another folder (a file system of its own), from the
+    // next settingsText() on; by default it is kept in this folder.
+    void keepHistoryIn(const std::filesystem::path& folder) { historyFolder_ = folder; }
 
     // Port 1 on port(), the history file here, and the options.
     std::string settingsText(const Options& options) const;
@@ -44,4 +47,5 @@ public:
 
 private:
     std::filesystem::path path_;
+    std::filesystem::path historyFolder_;
 };

@@ -56,11 +56,21 @@ std::optional<SimSummary> MonitorRun::waitForSimulator()
 bool MonitorRun::waitForHistory(const std::function<bool(const HistoryLog&)>& done,
                                 std::chrono::steady_clock::duration limit) const
 {
+    return waitUntil([&] { return done(history()); }, limit);
+}
+
+bool MonitorRun::waitForMessage(const std::string& text, std::chrono::steady_clock::duration limit) const
+{
+    return waitUntil([&] { return monitor_ && monitor_->errors().find(text) != std::string::npos; }, limit);
+}
+
+bool MonitorRun::waitUntil(const std::function<bool()>& done, std::chrono::steady_clock::duration limit) const
+{
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (monitor_)
             monitor_->collect();
-        if (done(history()))
+        if (done())
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;

@@ -45,6 +45,10 @@ public:
     // false if it never did within the limit.
     bool waitForHistory(const std::function<bool(const HistoryLog&)>& done,
                         std::chrono::steady_clock::duration limit = Patience) const;
+    // Waits until the program has said `text` on its standard error.
+    bool waitForMessage(const std::string& text, std::chrono::steady_clock::duration limit = Patience) const;
+    // Waits until `done` holds, taking in the program's output meanwhile.
+    bool waitUntil(const std::function<bool()>& done, std::chrono::steady_clock::duration limit = Patience) const;
     // Sends the signal and waits for the program's exit status.
     std::optional<int> stopMonitor(int signal);
 
