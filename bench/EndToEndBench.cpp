@@ -2,14 +2,12 @@
 // by the power unit simulator, measured from the outside. Prints name=value
 // lines; the last one is e2e_reports_per_second=N.
 #include "BareReader.h"
+#include "BenchRun.h"
+#include "FullDiskBench.h"
 #include "HistoryFollower.h"
-#include "LineRelay.h"
-#include "MonitorFolder.h"
-#include "MonitorRun.h"
 #include "ProcessStats.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -22,25 +20,26 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
-constexpr std::size_t ReportLength = 29;
-// 38,400 bit/s with 8N1 framing is 3,840 bytes a second: 132 reports.
-constexpr int LineRateReportsPerSecond = 132;
 // A run that records nothing new for this long is given up.
 constexpr auto Stall = std::chrono::seconds(30);
 
 struct BenchOptions {
     long long reports = 20000;
     int lineSeconds = 30;
+    int fullDiskSeconds = 60;
     std::string program = QUENMARK_EXECUTABLE;
 };
 
 void usage()
 {
-    std::puts("Usage: quenmark-bench [--reports N] [--line-seconds S] [--program PATH]\n"
+    std::puts("Usage: quenmark-bench [--reports N] [--line-seconds S] [--full-disk-seconds F]\n"
+              "                      [--program PATH]\n"
               "Runs the real quenmark with every history option on against the power unit\n"
               "simulator: N reports as fast as the pseudo-terminal takes them (default\n"
               "20000), then S seconds at the 38,400 bit/s line rate of 132 reports a\n"
-              "second (default 30). --program measures another build of quenmark.");
+              "second (default 30), then F seconds at line rate with the history's file\n"
+              "system full (default 60; needs root to mount one). --program measures\n"
+              "another build of quenmark.");
 }
 
 long long positiveNumber(const std::string& option, const char* text)
@@ -69,24 +68,14 @@ BenchOptions parseOptions(int argc, char** argv)
             options.reports = positiveNumber(option, argv[++i]);
         else if (option == "--line-seconds")
             options.lineSeconds = static_cast<int>(positiveNumber(option, argv[++i]));
+        else if (option == "--full-disk-seconds")
+            options.fullDiskSeconds = static_cast<int>(positiveNumber(option, argv[++i]));
         else if (option == "--program")
             options.program = argv[++i];
         else
             throw std::invalid_argument("unknown option: " + option);
     }
     return options;
-}
-
-void print(const std::string& name, double value, int decimals)
-{
-    std::printf("%s=%.*f\n", name.c_str(), decimals, value);
-    std::fflush(stdout);
-}
-
-void print(const std::string& name, long long value)
-{
-    std::printf("%s=%lld\n", name.c_str(), value);
-    std::fflush(stdout);
 }
 
 // Polls until `done` holds or nothing new has been recorded for a while.
@@ -106,26 +95,6 @@ bool followUntil(HistoryFollower& follower, const std::function<bool()>& done)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-}
-
-// Starts the program in its own folder with every option on (the size
-// check and rotation included) and the simulator with `arguments`.
-void start(MonitorFolder& folder, MonitorRun& run, const std::vector<std::string>& arguments,
-           std::optional<LineRelay::Pace> pace = std::nullopt, MonitorRun::Mode mode = MonitorRun::Mode::Window)
-{
-    folder.writeSettings(folder.settingsText({}));
-    if (!run.startSimulator(arguments))
-        throw std::runtime_error("the simulator made no line:\n" + run.diagnostics());
-    if (!run.startMonitor(pace, mode))
-        throw std::runtime_error("quenmark never opened its port:\n" + run.diagnostics());
-}
-
-void stop(MonitorRun& run)
-{
-    run.simulator().signal(SIGTERM);
-    run.simulator().waitForExit(MonitorRun::Patience);
-    if (run.stopMonitor(SIGTERM) != 0)
-        std::fprintf(stderr, "quenmark did not end cleanly:\n%s", run.diagnostics().c_str());
 }
 
 // As fast as the pseudo-terminal takes the reports; returns reports/s.
@@ -160,17 +129,6 @@ double measureThroughput(const std::string& program, long long reports)
     return perSecond;
 }
 
-// Says whether a figure met its target.
-void printTarget(const std::string& name, bool met, const std::string& target, double percent, double reference)
-{
-    if (met)
-        std::printf("%s=met (%s)\n", name.c_str(), target.c_str());
-    else
-        std::printf("%s=MISSED: %.2f %% of one core, the target is %s; a bare reader of the same line used %.2f %% "
-                    "in the same window\n",
-                    name.c_str(), percent, target.c_str(), reference);
-}
-
 // The line rate for `seconds`: CPU use of the program (with its window or
 // headless) and losses, beside a bare reader of an equally paced line.
 void measureLineRate(const std::string& program, int seconds, MonitorRun::Mode mode)
@@ -180,7 +138,7 @@ void measureLineRate(const std::string& program, int seconds, MonitorRun::Mode m
     MonitorFolder folder(program);
     MonitorRun run(folder);
     // The simulator a little faster than the line; the relay paces it down.
-    const LineRelay::Pace pace{ReportLength, std::chrono::nanoseconds(1'000'000'000 / LineRateReportsPerSecond)};
+    const LineRelay::Pace pace = LineRatePace;
     start(folder, run, {"--interval-ms", "7"}, pace, mode);
     const ProcessStats stats(run.monitor().pid());
     HistoryFollower follower(folder.historyFile());
@@ -233,6 +191,7 @@ int main(int argc, char** argv)
         const double perSecond = measureThroughput(options.program, options.reports);
         measureLineRate(options.program, options.lineSeconds, MonitorRun::Mode::Window);
         measureLineRate(options.program, options.lineSeconds, MonitorRun::Mode::Headless);
+        measureFullDisk(options.program, options.fullDiskSeconds);
         std::printf("e2e_reports_per_second=%lld\n", static_cast<long long>(perSecond));
         return 0;
     } catch (const std::exception& error) {
