@@ -3,8 +3,10 @@
 # the package into build-pkg/, makes a minimal bookworm root with debootstrap,
 # installs the package there with apt and runs the program in it (options,
 # the refusal without a history name, a short headless recording of the
-# simulator as the service's user). Needs root and the Debian archive; not
-# part of the test suite.
+# simulator as the service's user), then boots the root with systemd-nspawn
+# and drives the unit template (start, restart after a crash, stop, no
+# restart after a configuration error). Needs root and the Debian archive;
+# not part of the test suite.
 # Usage: tools/check-deb.sh [ROOT-FOLDER]   (default build-pkg/debian12-root,
 # made anew; DEBIAN_MIRROR picks the archive debootstrap uses)
 set -euo pipefail
@@ -21,6 +23,7 @@ for p in debootstrap dpkg-dev systemd-container; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 cmake -S . -B build-pkg -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DQUENMARK_TESTS=OFF
@@ -31,7 +34,9 @@ dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
 
 step "clean Debian 12 root in $root"
-rm -rf "$root"
+[ "$root" != / ] || { echo "refusing to make / anew" >&2; exit 2; }
+umount "$root/dev/pts" "$root/proc" 2>/dev/null || true
+rm -rf --one-file-system "$root"
 debootstrap --variant=minbase bookworm "$root" ${DEBIAN_MIRROR:+"$DEBIAN_MIRROR"} >/dev/null
 simulator=
 clean_up() {
@@ -90,11 +95,12 @@ head -n 3 "$history"
 echo "... $(wc -l <"$history") records"
 grep -q 'Comm Open Complete Port.1' "$history"
 # Written back at exit by the service's user, in its folder.
-ls -l "$root/etc/quenmark/press1.ini"
+in_root ls -l /etc/quenmark/press1.ini
 
 step "the unit template under systemd (the root booted with systemd-nspawn)"
 kill -INT "$simulator"; wait "$simulator" || true; simulator=
-rm -f "$root"/var/lib/quenmark/* "$root/etc/quenmark/press1.ini.lock"
+# The lock files of the runs above; the one root made is not the service's to open.
+rm -f "$root"/var/lib/quenmark/* "$root"/etc/quenmark/*.lock
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends systemd systemd-sysv \
   >build-pkg/check-deb-systemd.log 2>&1 || { tail -n 30 build-pkg/check-deb-systemd.log; exit 1; }
 cat >"$root/usr/local/bin/service-check" <<'CHECK'
@@ -122,17 +128,16 @@ systemctl start quenmark@nohistory
 sleep 7
 echo "nohistory: $(state quenmark@nohistory)"
 journalctl -o cat --no-pager -u quenmark@press1 -u quenmark@nohistory
-systemctl stop unit-sim
 CHECK
 chmod +x "$root/usr/local/bin/service-check"
 cat >"$root/etc/systemd/system/service-check.service" <<'UNIT'
 [Unit]
 After=multi-user.target
+SuccessAction=poweroff-force
+FailureAction=poweroff-force
 [Service]
 Type=oneshot
 ExecStart=/usr/local/bin/service-check
-SuccessAction=poweroff-force
-FailureAction=poweroff-force
 [Install]
 WantedBy=multi-user.target
 UNIT
