@@ -1,0 +1,20 @@
+#pragma once
+// Per-second buckets brought down to what a plot can show: one minimum and
+// maximum per column of pixels. Eight hours hold 28,800 seconds, a plot is
+// some hundreds of pixels wide; handing a plotting library every second only
+// makes it draw the same pixels over and over.
+#include "trends/TrendModel.h"
+
+#include <cstdint>
+#include <vector>
+
+struct EnvelopePoint {
+    std::int64_t timeMs;  // start of the column
+    double min, max;      // NaN at a gap: a column without a readable value
+};
+
+// The buckets of [fromMs, toMs) in `columns` columns of equal time, never
+// narrower than a second; a run of columns without a readable value gives
+// one gap point, so that lines and fills break there instead of bridging it.
+std::vector<EnvelopePoint> EnvelopeInColumns(const std::vector<TrendBucket>& buckets, std::int64_t fromMs,
+                                             std::int64_t toMs, int columns);

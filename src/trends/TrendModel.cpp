@@ -1,0 +1,130 @@
+#include "trends/TrendModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr std::int64_t NoSecond = std::numeric_limits<std::int64_t>::min();
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// Times before 1970 are negative; their second starts below them too.
+std::int64_t StartOfSecond(std::int64_t timeMs)
+{
+    return timeMs - ((timeMs % 1000) + 1000) % 1000;
+}
+
+} // namespace
+
+TrendModel::TrendModel()
+    : sampleTimes_(FullRateCapacity),
+      sampleValues_(FullRateCapacity * ReportValueCount),
+      bucketSeconds_(BucketCount, NoSecond),
+      bucketValues_(BucketCount * ReportValueCount, Extremes{NaN, NaN, NaN})
+{
+}
+
+void TrendModel::add(std::int64_t timeMs, const ReportValues& values)
+{
+    if (!empty() && timeMs < newestMs_) {
+        ++dropped_;
+        return;
+    }
+    newestMs_ = timeMs;
+    addSample(timeMs, values);
+    addToBucket(timeMs, values);
+}
+
+void TrendModel::addSample(std::int64_t timeMs, const ReportValues& values)
+{
+    sampleTimes_[sampleNext_] = timeMs;
+    for (std::size_t v = 0; v < ReportValueCount; ++v)
+        sampleValues_[v * FullRateCapacity + sampleNext_] = values[v];
+    sampleNext_ = (sampleNext_ + 1) % FullRateCapacity;
+    sampleCount_ = std::min(sampleCount_ + 1, FullRateCapacity);
+}
+
+void TrendModel::addToBucket(std::int64_t timeMs, const ReportValues& values)
+{
+    const std::int64_t second = StartOfSecond(timeMs);
+    const std::size_t slot = bucketSlot(second);
+    const bool fresh = bucketSeconds_[slot] != second;
+    bucketSeconds_[slot] = second;
+    for (std::size_t v = 0; v < ReportValueCount; ++v) {
+        Extremes& cell = bucketValues_[v * BucketCount + slot];
+        const double value = values[v];
+        // fmin and fmax pass over a NaN on either side.
+        cell = fresh ? Extremes{value, value, value}
+                     : Extremes{std::fmin(cell.min, value), std::fmax(cell.max, value), value};
+    }
+}
+
+// The slot of the sample `age` places after the oldest one kept.
+std::size_t TrendModel::sampleSlot(std::size_t age) const
+{
+    return (sampleNext_ + FullRateCapacity - sampleCount_ + age) % FullRateCapacity;
+}
+
+// Samples are kept in time order, so the ring can be searched by halves.
+std::size_t TrendModel::firstSampleAtOrAfter(std::int64_t timeMs) const
+{
+    std::size_t low = 0, high = sampleCount_;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (sampleTimes_[sampleSlot(middle)] < timeMs)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+std::size_t TrendModel::bucketSlot(std::int64_t secondMs)
+{
+    const auto count = static_cast<std::int64_t>(BucketCount);
+    return static_cast<std::size_t>(((secondMs / 1000) % count + count) % count);
+}
+
+std::vector<TrendSample> TrendModel::samples(ReportValue value, std::int64_t fromMs, std::int64_t toMs) const
+{
+    std::vector<TrendSample> result;
+    if (empty())
+        return result;
+    const double* values = &sampleValues_[static_cast<std::size_t>(value) * FullRateCapacity];
+    const std::int64_t oldestKept = newestMs_ - FullRateSpanMs + 1;
+    for (std::size_t age = firstSampleAtOrAfter(std::max(fromMs, oldestKept)); age < sampleCount_; ++age) {
+        const std::size_t slot = sampleSlot(age);
+        if (sampleTimes_[slot] > toMs)
+            break;
+        result.push_back({sampleTimes_[slot], values[slot]});
+    }
+    return result;
+}
+
+std::vector<TrendBucket> TrendModel::buckets(ReportValue value, std::int64_t fromMs, std::int64_t toMs) const
+{
+    std::vector<TrendBucket> result;
+    if (empty())
+        return result;
+    const Extremes* cells = &bucketValues_[static_cast<std::size_t>(value) * BucketCount];
+    const std::int64_t newestSecond = StartOfSecond(newestMs_);
+    const std::int64_t oldestKept = newestSecond - (BucketSpanMs - 1000);
+    // Clamped before rounding, so that the widest range cannot overflow.
+    const std::int64_t last = StartOfSecond(std::min(toMs, newestMs_));
+    for (std::int64_t second = StartOfSecond(std::max(fromMs, oldestKept)); second <= last; second += 1000) {
+        const std::size_t slot = bucketSlot(second);
+        if (bucketSeconds_[slot] != second)
+            continue;
+        const Extremes& cell = cells[slot];
+        result.push_back({second, cell.min, cell.max, cell.last});
+    }
+    return result;
+}
+
+std::size_t TrendModel::memoryBytes() const
+{
+    return sizeof(*this) + sampleTimes_.capacity() * sizeof(std::int64_t)
+         + sampleValues_.capacity() * sizeof(double) + bucketSeconds_.capacity() * sizeof(std::int64_t)
+         + bucketValues_.capacity() * sizeof(Extremes);
+}

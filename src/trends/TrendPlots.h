@@ -1,0 +1,65 @@
+#pragma once
+// The five trend plots (volts, amperes, kilohertz, degrees, percent) as
+// axis rectangles of one QCustomPlot, stacked on one time axis, so that a
+// redraw paints one widget once. Each value has a line for full-rate
+// samples and a filled minimum/maximum envelope for per-second buckets;
+// alarm raises are dashed red lines across all plots.
+#include "trends/TrendPlotKinds.h"
+#include "trends/TrendRecorder.h"
+
+#include <QPoint>
+#include <QSharedPointer>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class QCPAxisRect;
+class QCPAxisTickerDateTime;
+class QCPGraph;
+class QCustomPlot;
+class QWidget;
+
+class TrendPlots {
+public:
+    // A burst of marks closer than a pixel column is drawn once; beyond
+    // this many columns only the newest are drawn, and names are written
+    // only while there are few.
+    static constexpr std::size_t MaxDrawnMarks = 200;
+    static constexpr std::size_t MaxNamedMarks = 12;
+
+    explicit TrendPlots(QWidget* parent);
+    QCustomPlot* widget() const { return plot_; }
+
+    void setTimeRange(std::int64_t fromMs, std::int64_t toMs);
+    void showSamples(const TrendModel& model);
+    void showEnvelopes(const TrendModel& model);
+    void showMarks(const std::vector<AlarmMark>& marks);
+    void replot();
+
+    // "hh:mm:ss.zzz  DC voltage 220 V", from what is drawn at `pos`; empty
+    // outside the plots.
+    QString valueAt(QPoint pos) const;
+
+private:
+    struct Curves {
+        ReportValue value;
+        QCPAxisRect* rect;
+        QCPGraph* line;  // full-rate samples
+        QCPGraph* high;  // per-second maximum, filled down to
+        QCPGraph* low;   // the per-second minimum
+    };
+
+    void addPlot(int row, const TrendPlotKind& kind);
+    void fitValueAxes();
+    int columns() const;
+    void addMarkLine(double seconds);
+    void addMarkName(double seconds, const QString& text);
+    QString curveTextAt(const Curves& curves, double seconds) const;
+
+    QCustomPlot* plot_;
+    QSharedPointer<QCPAxisTickerDateTime> ticker_;
+    std::vector<QCPAxisRect*> rects_;
+    std::vector<Curves> curves_;
+    std::int64_t fromMs_ = 0, toMs_ = 0;
+};

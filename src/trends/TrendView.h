@@ -1,0 +1,58 @@
+#pragma once
+// The trend of the seven values against a real time axis, from a trend
+// recorder: windows of 1 minute, 10 minutes, 1 hour and 8 hours, one plot
+// per unit kind, alarm raises marked, pause and resume, zoom with the mouse
+// wheel and the value under the cursor. Spans up to 10 minutes draw every
+// report; longer ones each second's minimum and maximum.
+//
+// It draws only when told: refresh(now) from its owner's timer, a change of
+// window, pause or zoom. Runs on the thread of the recorder.
+#include <QWidget>
+#include <chrono>
+#include <cstdint>
+
+class QButtonGroup;
+class QLabel;
+class QMouseEvent;
+class QPushButton;
+class QWheelEvent;
+class TrendPlots;
+class TrendRecorder;
+
+class TrendView : public QWidget {
+public:
+    // A zoom never shows less than this, nor more than the 8 hours kept.
+    static constexpr std::int64_t ShortestSpanMs = 10'000;
+
+    explicit TrendView(const TrendRecorder& recorder, QWidget* parent = nullptr);
+    ~TrendView() override;
+
+    // One of the offered windows (or any span up to 8 hours); ends a zoom.
+    void setWindow(std::chrono::seconds span);
+    // Paused, the drawn range stays where it is while time goes on.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+    // Draws up to `nowMs` (milliseconds since the epoch) unless paused.
+    void refresh(std::int64_t nowMs);
+
+    // What the label says about the point under the mouse.
+    QString valueUnderCursor() const;
+
+private:
+    QWidget* makeControls();
+    void redraw();
+    void zoom(QWheelEvent* event);
+    void pointAt(QMouseEvent* event);
+    void updateValueUnderCursor();
+
+    const TrendRecorder& recorder_;
+    TrendPlots* plots_;
+    QButtonGroup* windows_;
+    QPushButton* pause_;
+    QLabel* valueUnderCursor_;
+    std::int64_t spanMs_ = 10 * 60 * 1000;
+    std::int64_t toMs_ = 0;      // right edge of what is drawn
+    std::int64_t latestMs_ = 0;  // the newest time refresh() was given
+    bool paused_ = false;
+    QPoint cursor_{-1, -1};
+};

@@ -1,0 +1,204 @@
+// The trend view on the offscreen platform: the drawn time range of each
+// window, pause, the value under the cursor and the alarm marks, read back
+// from the plotting library's own objects.
+#include "trends/TrendView.h"
+
+#include "monitor/Reading.h"
+#include "trends/TrendRecorder.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+namespace {
+
+constexpr std::int64_t Now = 1'184'700'000'000;
+constexpr std::int64_t Minute = 60'000;
+constexpr std::int64_t Hour = 60 * Minute;
+
+// Graphs come three per value, in the order of the plots: the full-rate
+// line, the envelope's maximum and its minimum.
+constexpr int VoltageLine = 0;
+constexpr int VoltageHigh = 1;
+
+class TrendViewTest : public ::testing::Test {
+protected:
+    // Eight hours of reports, ten a second, the voltage rising by one a
+    // second from 100.
+    void FillEightHours()
+    {
+        for (std::int64_t t = Now - 8 * Hour; t <= Now; t += 100)
+            Report(t, 100 + static_cast<double>((t - (Now - 8 * Hour)) / 1000));
+    }
+
+    void Report(std::int64_t timeMs, double volts)
+    {
+        MonitorObserver& observer = recorder;
+        observer.reportDecoded(Reading{QDateTime(), timeMs, {volts, 4.5, 12.3, 50, 20, 35, 40}, {}, {}}, true);
+    }
+
+    // The view laid out at a size, so that pixels mean something.
+    TrendView& ShownView()
+    {
+        view.resize(1200, 900);
+        view.show();
+        QApplication::processEvents();
+        return view;
+    }
+
+    QCustomPlot& Plot() { return *view.findChild<QCustomPlot*>(); }
+    QCPAxisRect& FirstPlot() { return *Plot().axisRects().front(); }
+
+    // The drawn time range of every plot, which must agree.
+    std::pair<std::int64_t, std::int64_t> DrawnRange()
+    {
+        const QCPRange range = FirstPlot().axis(QCPAxis::atBottom)->range();
+        for (QCPAxisRect* rect : Plot().axisRects())
+            EXPECT_EQ(rect->axis(QCPAxis::atBottom)->range(), range);
+        return {std::llround(range.lower * 1000), std::llround(range.upper * 1000)};
+    }
+
+    void MoveMouseTo(std::int64_t timeMs, QCPAxisRect& rect)
+    {
+        const QPointF at(rect.axis(QCPAxis::atBottom)->coordToPixel(static_cast<double>(timeMs) / 1000), rect.center().y());
+        QMouseEvent move(QEvent::MouseMove, at, Plot().mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&Plot(), &move);
+    }
+
+    // The label's parts: the time, then one value after the other.
+    std::string LabelPart(int part) const
+    {
+        return view.valueUnderCursor().section(QStringLiteral("  "), part, part).toStdString();
+    }
+
+    template <typename Item>
+    QList<Item*> Items()
+    {
+        QList<Item*> found;
+        for (int i = 0; i < Plot().itemCount(); ++i) {
+            if (auto* item = qobject_cast<Item*>(Plot().item(i)))
+                found << item;
+        }
+        return found;
+    }
+
+    TrendRecorder recorder;
+    TrendView view{recorder};
+};
+
+} // namespace
+
+TEST_F(TrendViewTest, EachWindowDrawsItsSpanUpToNowFromSamplesOrFromEnvelopes)
+{
+    struct Case {
+        std::chrono::seconds span;
+        bool fullRate;
+    };
+    const Case cases[] = {
+        {std::chrono::minutes(1), true},
+        {std::chrono::minutes(10), true},
+        {std::chrono::hours(1), false},
+        {std::chrono::hours(8), false},
+    };
+    FillEightHours();
+    ShownView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.span.count());
+        view.setWindow(c.span);
+        view.refresh(Now);
+        const std::int64_t spanMs = c.span.count() * 1000;
+        EXPECT_EQ(DrawnRange(), std::make_pair(Now - spanMs, Now));
+        const int linePoints = Plot().graph(VoltageLine)->dataCount();
+        const int envelopePoints = Plot().graph(VoltageHigh)->dataCount();
+        if (c.fullRate) {
+            EXPECT_EQ(linePoints, spanMs / 100 + (c.span < std::chrono::minutes(10) ? 1 : 0));
+            EXPECT_EQ(envelopePoints, 0);
+        } else {
+            EXPECT_EQ(linePoints, 0);
+            EXPECT_GT(envelopePoints, 100);
+            EXPECT_LE(envelopePoints, FirstPlot().width() + 1) << "one point per pixel column at most";
+        }
+    }
+}
+
+TEST_F(TrendViewTest, PausedTheDrawnRangeStaysAndResumingCatchesUp)
+{
+    FillEightHours();
+    ShownView();
+    view.setWindow(std::chrono::minutes(1));
+    view.refresh(Now - 5000);
+    view.setPaused(true);
+    EXPECT_TRUE(view.paused());
+
+    view.refresh(Now);
+    EXPECT_EQ(DrawnRange(), std::make_pair(Now - 5000 - Minute, Now - 5000));
+    view.setWindow(std::chrono::minutes(10));
+    EXPECT_EQ(DrawnRange(), std::make_pair(Now - 5000 - 10 * Minute, Now - 5000)) << "a new window, still paused";
+
+    view.setPaused(false);
+    EXPECT_EQ(DrawnRange(), std::make_pair(Now - 10 * Minute, Now));
+}
+
+TEST_F(TrendViewTest, TheLabelTellsTheValuesDrawnUnderTheCursor)
+{
+    for (std::int64_t t = Now - 30'000; t < Now - 20'000; t += 100)
+        Report(t, (t / 100) % 2 ? 218 : 221);
+    Report(Now - 10'000, 220);
+    Report(Now - 9'900, 221);
+    ShownView().setWindow(std::chrono::minutes(1));
+    view.refresh(Now);
+
+    // Half a second before the sample: a pixel is some 50 ms here.
+    MoveMouseTo(Now - 10'500, FirstPlot());
+    EXPECT_EQ(LabelPart(1), "DC voltage 220 V");
+    EXPECT_EQ(LabelPart(0).substr(0, 9), QDateTime::fromMSecsSinceEpoch(Now - 10'500).toString("hh:mm:ss.").toStdString());
+
+    // The degrees plot tells both temperatures.
+    MoveMouseTo(Now - 20'000, *Plot().axisRects()[3]);
+    EXPECT_EQ(LabelPart(1) + " / " + LabelPart(2), "Temperature 1 35 ℃ / Temperature 2 40 ℃");
+
+    // Over hours, a column's minimum and maximum.
+    view.setWindow(std::chrono::hours(1));
+    MoveMouseTo(Now - 25'000, FirstPlot());
+    EXPECT_EQ(LabelPart(1), "DC voltage 218–221 V");
+}
+
+TEST_F(TrendViewTest, AlarmRaisesInTheWindowAreMarkedAcrossEveryPlot)
+{
+    FillEightHours();
+    recorder.markAlarm(Now - 2 * Minute, QStringLiteral("ALARM"));  // before the window
+    recorder.markAlarm(Now - 30'000, QStringLiteral("F. High"));
+    recorder.markAlarm(Now - 30'000, QStringLiteral("Water 1"));
+    ShownView().setWindow(std::chrono::minutes(1));
+    view.refresh(Now);
+
+    const auto lines = Items<QCPItemStraightLine>();
+    ASSERT_EQ(lines.size(), Plot().axisRects().size()) << "one line through each plot";
+    for (QCPItemStraightLine* line : lines)
+        EXPECT_DOUBLE_EQ(line->point1->coords().x(), static_cast<double>(Now - 30'000) / 1000);
+    const auto names = Items<QCPItemText>();
+    ASSERT_EQ(names.size(), 1);
+    EXPECT_EQ(names.front()->text(), QStringLiteral("F. High, Water 1"));
+
+    view.setWindow(std::chrono::minutes(10));
+    EXPECT_EQ(Items<QCPItemStraightLine>().size(), 2 * lines.size());
+}
+
+TEST_F(TrendViewTest, TheWheelZoomsInAndOutKeepingThePresentAtTheRightEdge)
+{
+    FillEightHours();
+    ShownView().setWindow(std::chrono::minutes(10));
+    view.refresh(Now);
+    const QPointF at = FirstPlot().center();
+    QWheelEvent in(at, Plot().mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&Plot(), &in);
+    EXPECT_EQ(DrawnRange(), std::make_pair(Now - 8 * Minute, Now));
+
+    for (int i = 0; i < 40; ++i) {
+        QWheelEvent out(at, Plot().mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&Plot(), &out);
+    }
+    EXPECT_EQ(DrawnRange(), std::make_pair(Now - 8 * Hour, Now)) << "never beyond what is kept";
+}
