@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -33,18 +32,24 @@ struct Options {
     int runs = 30;
     int width = 1600;
     int height = 1000;
+    bool viewOnly = false;  // --view-only: the trend view, not the libraries compared
 };
 
 Options ParseOptions(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const int number = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--runs") == 0)
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--view-only") {
+            options.viewOnly = true;
+            continue;
+        }
+        const int number = i + 1 < argc ? std::atoi(argv[++i]) : 0;
+        if (option == "--runs")
             options.runs = std::max(number, 1);
-        else if (std::strcmp(argv[i], "--width") == 0)
+        else if (option == "--width")
             options.width = std::max(number, 200);
-        else if (std::strcmp(argv[i], "--height") == 0)
+        else if (option == "--height")
             options.height = std::max(number, 200);
     }
     return options;
@@ -143,6 +148,8 @@ int main(int argc, char** argv)
                 model.buckets(ReportValue::DcVoltage, 0, EndMs).size(), model.memoryBytes());
 
     for (const bool perColumn : {false, true}) {
+        if (options.viewOnly)
+            break;
         const std::string data = perColumn ? "_per_column" : "_every_second";
         MeasureSketch("qcustomplot" + data + "_redraw", *MakeCustomPlotSketch(), model, perColumn, options);
         MeasureSketch("qtcharts" + data + "_redraw", *MakeChartsSketch(), model, perColumn, options);

@@ -153,7 +153,7 @@ void TrendPlots::showMarks(const std::vector<AlarmMark>& marks)
     for (std::size_t i = first; i < drawn.size(); ++i) {
         addMarkLine(Seconds(drawn[i].timeMs));
         if (drawn.size() - first <= MaxNamedMarks)
-            addMarkName(Seconds(drawn[i].timeMs), drawn[i].names.join(QStringLiteral(", ")));
+            addMarkName(Seconds(drawn[i].timeMs), drawn[i].names.join(QStringLiteral(", ")), static_cast<int>(i % 3));
     }
 }
 
@@ -172,8 +172,10 @@ void TrendPlots::addMarkLine(double seconds)
     }
 }
 
-// The name sits at the top of the first plot, just right of its line.
-void TrendPlots::addMarkName(double seconds, const QString& text)
+// The name sits near the top of the first plot, beside its line on the side
+// with room for it; neighbours take turns on three rows, so that names of
+// close marks do not cover each other.
+void TrendPlots::addMarkName(double seconds, const QString& text, int row)
 {
     QCPAxisRect* rect = rects_.front();
     auto* name = new QCPItemText(plot_);
@@ -181,8 +183,9 @@ void TrendPlots::addMarkName(double seconds, const QString& text)
     name->position->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
     name->position->setAxisRect(rect);
     name->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
-    name->position->setCoords(seconds, 0);
-    name->setPositionAlignment(Qt::AlignTop | Qt::AlignLeft);
+    name->position->setCoords(seconds, 0.15 * row);
+    const bool nearTheEnd = seconds > Seconds(fromMs_) + 0.8 * Seconds(toMs_ - fromMs_);
+    name->setPositionAlignment(Qt::AlignTop | (nearTheEnd ? Qt::AlignRight : Qt::AlignLeft));
     name->setColor(MarkColour);
     name->setText(text);
 }

@@ -54,7 +54,7 @@ private:
     void fitValueAxes();
     int columns() const;
     void addMarkLine(double seconds);
-    void addMarkName(double seconds, const QString& text);
+    void addMarkName(double seconds, const QString& text, int row);
     QString curveTextAt(const Curves& curves, double seconds) const;
 
     QCustomPlot* plot_;
