@@ -4,11 +4,15 @@
 #include "app/ProgramRuns.h"
 #include "app/QuenmarkApplication.h"
 #include "app/TerminationSignals.h"
+#include "dashboard/DashboardWindow.h"
 #include "instruments/PerformanceCounter.h"
 #include "monitor/InstanceLock.h"
 #include "monitor/MonitorCore.h"
 #include "shell/MainWindow.h"
 #include "shell/Platform.h"
+#include "trends/TrendRecorder.h"
+
+#include <memory>
 
 int RunWindow(int& argc, char** argv, const CommandLine& line)
 {
@@ -30,11 +34,23 @@ int RunWindow(int& argc, char** argv, const CommandLine& line)
     }
 
     SteadyPerformanceCounter counter;
+    // Made before the core, so it outlives the core's notices.
+    TrendRecorder trends;
     MonitorCore core({platform, counter, settingsPath});
     running = &core;
+    core.addObserver(trends);
     // Follows every report from the first one on, whatever the window shows.
     AlarmTracker alarms(core);
-    TQV_Monitor_Form form({core, platform, counter});
+    // Made when first asked for; the trend was kept from the start.
+    std::unique_ptr<DashboardWindow> dashboard;
+    const auto openDashboard = [&] {
+        if (!dashboard)
+            dashboard = std::make_unique<DashboardWindow>(DashboardWindow::Parts{core, alarms, trends, platform});
+        dashboard->show();
+        dashboard->raise();
+        dashboard->activateWindow();
+    };
+    TQV_Monitor_Form form({core, platform, counter, QStringLiteral("/sys/class/tty"), openDashboard});
     if (!form.StartupCancelled() && !core.StopRequested()) {
         form.show();
         QApplication::exec();

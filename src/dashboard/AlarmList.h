@@ -1,0 +1,38 @@
+#pragma once
+// The alarm list: one row per raise, newest first, with the times raised
+// and cleared, the duration and the state; acknowledged one at a time or
+// all at once, with the buttons or the keyboard (Return or Space on a row,
+// Ctrl+Return for all).
+#include <QWidget>
+
+class AlarmTracker;
+class QPushButton;
+class QTableWidget;
+
+class AlarmList : public QWidget {
+    Q_OBJECT
+public:
+    AlarmList(AlarmTracker& tracker, QWidget* parent = nullptr);
+
+    // Fills the rows again from the tracker; `nowMs` for running durations.
+    void refresh(qint64 nowMs);
+    QTableWidget* table() const { return table_; }
+    QPushButton* acknowledgeButton() const { return acknowledge_; }
+    QPushButton* acknowledgeAllButton() const { return acknowledgeAll_; }
+
+    static QString DurationText(qint64 milliseconds);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void acknowledgeSelected();
+    // The tracker's index of the occurrence shown in `row`.
+    std::size_t occurrenceOfRow(int row) const;
+
+    AlarmTracker& tracker_;
+    QTableWidget* table_;
+    QPushButton* acknowledge_;
+    QPushButton* acknowledgeAll_;
+    qint64 nowMs_ = 0;
+};

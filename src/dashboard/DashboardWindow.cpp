@@ -1,0 +1,199 @@
+#include "dashboard/DashboardWindow.h"
+
+#include "alarms/AlarmTracker.h"
+#include "dashboard/AlarmList.h"
+#include "dashboard/LampGrid.h"
+#include "dashboard/ValueTile.h"
+#include "monitor/MonitorCore.h"
+#include "monitor/Reading.h"
+#include "monitor/WallClock.h"
+#include "trends/TrendRecorder.h"
+#include "trends/TrendView.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int TileColumns = 4;
+// On a 1920x1080 screen the digits are 1080 / 12 = 90 pixels high.
+constexpr int DigitDivisor = 12;
+
+} // namespace
+
+DashboardWindow::DashboardWindow(const Parts& parts, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      core_(parts.core),
+      tracker_(parts.tracker),
+      trends_(parts.trends),
+      clock_(parts.clock),
+      lamps_(new LampGrid(this)),
+      banner_(new QLabel(this)),
+      alarms_(new AlarmList(parts.tracker, this)),
+      trend_(new TrendView(parts.trends, this)),
+      refresh_(new QTimer(this))
+{
+    setObjectName(QStringLiteral("Dashboard"));
+    setWindowTitle(QString::fromStdString(core_.settings().FormCaption) + QStringLiteral(" - Dashboard"));
+    resize(1280, 800);
+    banner_->setObjectName(QStringLiteral("SilenceBanner"));
+    banner_->setAlignment(Qt::AlignCenter);
+    banner_->setStyleSheet(QStringLiteral("background: #d00000; color: white; font-weight: bold; padding: 6px;"));
+    banner_->hide();
+
+    auto* values = new QGridLayout;
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        tiles_[i] = new ValueTile(static_cast<ReportValue>(i), this);
+        values->addWidget(tiles_[i], static_cast<int>(i) / TileColumns, static_cast<int>(i) % TileColumns);
+    }
+    auto* top = new QWidget(this);
+    auto* topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(0, 0, 0, 0);
+    topRow->addLayout(values, 3);
+    topRow->addWidget(lamps_, 2);
+
+    auto* bottom = new QSplitter(Qt::Horizontal, this);
+    bottom->addWidget(trend_);
+    bottom->addWidget(alarms_);
+    bottom->setStretchFactor(0, 3);
+    bottom->setStretchFactor(1, 2);
+
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(banner_);
+    column->addWidget(top, 2);
+    column->addWidget(bottom, 3);
+
+    setStyleSheet(QStringLiteral("DashboardWindow { background: #0b1014; }"));
+    new QShortcut(QKeySequence(Qt::Key_F11), this, [this] { toggleFullScreen(); });
+    refresh_->setInterval(1000);
+    connect(refresh_, &QTimer::timeout, this, &DashboardWindow::refresh);
+    connect(&tracker_, &AlarmTracker::changed, this, &DashboardWindow::alarmsChanged);
+    core_.addObserver(*this);
+}
+
+DashboardWindow::~DashboardWindow()
+{
+    core_.removeObserver(*this);
+}
+
+void DashboardWindow::alarmsChanged()
+{
+    markNewRaises();
+    alarms_->refresh(clock_.NowMilliseconds());
+}
+
+void DashboardWindow::markNewRaises()
+{
+    // Raise times are whole seconds: within the newest second marked, the
+    // lamps already marked tell the new raises from the old.
+    for (const AlarmOccurrence& occurrence : tracker_.occurrences()) {
+        const qint64 raisedMs = occurrence.raised.toMSecsSinceEpoch();
+        const bool seen = raisedMs < lastMarkedMs_ || (raisedMs == lastMarkedMs_ && markedAtLast_.contains(occurrence.lamp));
+        if (seen)
+            continue;
+        if (raisedMs > lastMarkedMs_) {
+            lastMarkedMs_ = raisedMs;
+            markedAtLast_.clear();
+        }
+        markedAtLast_.insert(occurrence.lamp);
+        trends_.markAlarm(raisedMs, QString::fromUtf8(AlarmTracker::Lamps()[static_cast<std::size_t>(occurrence.lamp)].name));
+    }
+}
+
+void DashboardWindow::refresh()
+{
+    const qint64 now = clock_.NowMilliseconds();
+    alarms_->refresh(now);
+    trend_->refresh(now);
+}
+
+void DashboardWindow::reportDecoded(const Reading& reading, bool)
+{
+    for (std::size_t i = 0; i < tiles_.size(); ++i)
+        tiles_[i]->showValue(reading.values[i]);
+    lamps_->showLamps(reading.page.LampOn);
+}
+
+void DashboardWindow::unitSilent(int seconds)
+{
+    showBanner(QStringLiteral("受信なし  No report for %1 s").arg(seconds));
+    setStale(true);
+}
+
+void DashboardWindow::reportsResumed()
+{
+    banner_->hide();
+    setStale(false);
+}
+
+void DashboardWindow::portLost(int port)
+{
+    showBanner(QStringLiteral("Lost COMM:%1").arg(port));
+    setStale(true);
+}
+
+void DashboardWindow::portOpened(int)
+{
+    showPortBack();
+}
+
+void DashboardWindow::portReopened(int)
+{
+    showPortBack();
+}
+
+void DashboardWindow::showPortBack()
+{
+    // A unit still silent keeps its banner until it reports.
+    if (core_.Silent())
+        return;
+    banner_->hide();
+    setStale(false);
+}
+
+void DashboardWindow::showBanner(const QString& text)
+{
+    banner_->setText(text);
+    banner_->show();
+}
+
+void DashboardWindow::setStale(bool stale)
+{
+    for (ValueTile* tile : tiles_)
+        tile->setStale(stale);
+}
+
+void DashboardWindow::toggleFullScreen()
+{
+    setWindowState(windowState() ^ Qt::WindowFullScreen);
+}
+
+void DashboardWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int digits = std::max(MinDigitPixels, height() / DigitDivisor);
+    for (ValueTile* tile : tiles_)
+        tile->setDigitPixels(digits);
+    lamps_->setCaptionPixels(std::max(14, digits / 4));
+    QFont bannerFont = banner_->font();
+    bannerFont.setPixelSize(std::max(20, digits / 2));
+    banner_->setFont(bannerFont);
+}
+
+void DashboardWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+    refresh_->start();
+}
+
+void DashboardWindow::hideEvent(QHideEvent* event)
+{
+    refresh_->stop();
+    QWidget::hideEvent(event);
+}

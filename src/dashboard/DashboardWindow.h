@@ -1,0 +1,84 @@
+#pragma once
+// The dashboard: a second, resizable window (F11: full screen) that follows
+// the monitor core, not the main window: the seven values in large digits,
+// the sixteen lamps, the silence as a full-width banner, the alarm list and
+// the trend of the values. It stays correct while the main window's
+// analysis switch is off.
+#include "monitor/MonitorObserver.h"
+#include "report/ReportValues.h"
+
+#include <QSet>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class AlarmList;
+class AlarmTracker;
+class LampGrid;
+class MonitorCore;
+class QLabel;
+class QTimer;
+class TrendRecorder;
+class TrendView;
+class ValueTile;
+class WallClock;
+
+class DashboardWindow : public QWidget, private MonitorObserver {
+    Q_OBJECT
+public:
+    struct Parts {
+        MonitorCore& core;
+        AlarmTracker& tracker;
+        TrendRecorder& trends;
+        WallClock& clock;
+    };
+
+    explicit DashboardWindow(const Parts& parts, QWidget* parent = nullptr);
+    ~DashboardWindow() override;
+
+    // Once a second: durations, the trend up to now. A timer calls it while
+    // the window is shown; tests call it themselves.
+    void refresh();
+
+    ValueTile* tile(ReportValue value) const { return tiles_[static_cast<std::size_t>(value)]; }
+    LampGrid* lamps() const { return lamps_; }
+    QLabel* banner() const { return banner_; }
+    AlarmList* alarms() const { return alarms_; }
+    TrendView* trend() const { return trend_; }
+
+    static constexpr int MinDigitPixels = 48;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void reportDecoded(const Reading& reading, bool shown) override;
+    void unitSilent(int seconds) override;
+    void reportsResumed() override;
+    void portLost(int port) override;
+    void portOpened(int port) override;
+    void portReopened(int port) override;
+
+    void alarmsChanged();
+    // Puts each alarm raised since the last call on the trend's time axis.
+    void markNewRaises();
+    void showPortBack();
+    void showBanner(const QString& text);
+    void setStale(bool stale);
+    void toggleFullScreen();
+
+    MonitorCore& core_;
+    AlarmTracker& tracker_;
+    TrendRecorder& trends_;
+    WallClock& clock_;
+    qint64 lastMarkedMs_ = 0;
+    QSet<int> markedAtLast_;
+    std::array<ValueTile*, ReportValueCount> tiles_{};
+    LampGrid* lamps_;
+    QLabel* banner_;
+    AlarmList* alarms_;
+    TrendView* trend_;
+    QTimer* refresh_;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// The sixteen lamps as a labelled grid: a lit alarm white on red, a lit
+// status lamp white on green, an unlit one grey on dark.
+#include <QWidget>
+#include <array>
+
+class QLabel;
+
+class LampGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit LampGrid(QWidget* parent = nullptr);
+
+    void showLamps(const std::array<bool, 16>& lit);
+    bool lit(int lamp) const { return lit_.at(static_cast<std::size_t>(lamp)); }
+    QLabel* lamp(int index) const { return lamps_.at(static_cast<std::size_t>(index)); }
+    void setCaptionPixels(int pixels);
+
+private:
+    void paintLamp(int index);
+
+    std::array<QLabel*, 16> lamps_{};
+    std::array<bool, 16> lit_{};
+};

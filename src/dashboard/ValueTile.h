@@ -1,0 +1,29 @@
+#pragma once
+// One of the seven values in large digits, with its name and unit: readable
+// from across the room.
+#include "report/ReportValues.h"
+
+#include <QFrame>
+
+class QLabel;
+
+class ValueTile : public QFrame {
+    Q_OBJECT
+public:
+    ValueTile(ReportValue value, QWidget* parent = nullptr);
+
+    void showValue(double number);
+    void setStale(bool stale);
+    // The digits' height in pixels; the dashboard sizes them with its window.
+    void setDigitPixels(int pixels);
+    QString text() const;
+    int digitPixels() const;
+
+    static QString Format(ReportValue value, double number);
+
+private:
+    ReportValue value_;
+    QLabel* name_;
+    QLabel* digits_;
+    QLabel* unit_;
+};

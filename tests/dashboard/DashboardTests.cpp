@@ -1,0 +1,147 @@
+// The dashboard on Qt's offscreen platform, following a real monitor core
+// fed with reports: values, lamps, the silence banner, the alarm list and
+// acknowledging from the keyboard.
+#include "alarms/AlarmTracker.h"
+#include "dashboard/AlarmList.h"
+#include "dashboard/DashboardWindow.h"
+#include "dashboard/LampGrid.h"
+#include "dashboard/ValueTile.h"
+#include "monitor/CoreFixture.h"
+#include "support/PseudoTerminal.h"
+#include "trends/TrendRecorder.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+// A report with the example's values and the given status bytes.
+std::string ReportWithStatus(std::uint8_t status1, std::uint8_t status2)
+{
+    auto pair = [](std::uint8_t byte) {
+        const char* digits = "0123456789ABCDEF";
+        return std::string{digits[byte & 0xF], digits[byte >> 4]};  // low nibble first
+    };
+    return "22004512305000200035040" + pair(status1) + pair(status2) + "x\n";
+}
+
+int FirstAlarmLampOfTheSecondByte()
+{
+    for (int lamp = 8; lamp < 16; ++lamp)
+        if (AlarmTracker::Lamps()[static_cast<std::size_t>(lamp)].alarm)
+            return lamp;
+    return -1;
+}
+
+class DashboardTest : public CoreFixture {
+protected:
+    DashboardWindow& OpenDashboard(const QByteArray& settings = {})
+    {
+        Start("[Alarm]\nSilenceSeconds=3\n" + settings);
+        tracker = std::make_unique<AlarmTracker>(*core);
+        trends = std::make_unique<TrendRecorder>();
+        core->addObserver(*trends);
+        dashboard = std::make_unique<DashboardWindow>(DashboardWindow::Parts{*core, *tracker, *trends, clock});
+        dashboard->show();
+        return *dashboard;
+    }
+
+    void TearDown() override
+    {
+        dashboard.reset();
+        if (trends)
+            core->removeObserver(*trends);
+        tracker.reset();
+    }
+
+    std::unique_ptr<AlarmTracker> tracker;
+    std::unique_ptr<TrendRecorder> trends;
+    std::unique_ptr<DashboardWindow> dashboard;
+};
+
+} // namespace
+
+TEST_F(DashboardTest, ValuesAndLampsFollowTheCoreEvenWithTheAnalysisSwitchOff)
+{
+    auto& d = OpenDashboard("[SYSTEM]\nVIEW=0\n");
+    core->AssembleReceived(ExampleReport());
+    EXPECT_EQ(d.tile(ReportValue::DcVoltage)->text(), QStringLiteral("220"));
+    EXPECT_EQ(d.tile(ReportValue::DcCurrent)->text(), QStringLiteral("4.5"));
+    EXPECT_EQ(d.tile(ReportValue::Frequency)->text(), QStringLiteral("20.0"));
+    EXPECT_EQ(d.tile(ReportValue::Temperature2)->text(), QStringLiteral("40"));
+    EXPECT_TRUE(d.lamps()->lit(0)) << "Ready";
+    EXPECT_FALSE(d.lamps()->lit(8));
+
+    const int alarm = FirstAlarmLampOfTheSecondByte();
+    ASSERT_GE(alarm, 0);
+    core->AssembleReceived(ReportWithStatus(0xF0, 0x00));
+    EXPECT_TRUE(d.lamps()->lit(alarm));
+    const QString style = d.lamps()->lamp(alarm)->styleSheet();
+    EXPECT_TRUE(style.contains(QStringLiteral("#d00000")) && style.contains(QStringLiteral("color: white")))
+        << "a lit alarm is white on red: " << style.toStdString();
+}
+
+TEST_F(DashboardTest, DigitsAreAtLeastFortyEightPixelsAndGrowWithTheWindow)
+{
+    auto& d = OpenDashboard();
+    d.resize(800, 500);
+    EXPECT_GE(d.tile(ReportValue::DcVoltage)->digitPixels(), DashboardWindow::MinDigitPixels);
+    d.resize(1920, 1080);
+    const int fullScreen = d.tile(ReportValue::DcVoltage)->digitPixels();
+    EXPECT_GE(fullScreen, 80);
+    d.resize(2560, 1440);
+    EXPECT_GT(d.tile(ReportValue::DcVoltage)->digitPixels(), fullScreen);
+}
+
+TEST_F(DashboardTest, SilenceShowsAFullWidthBannerUntilReportsReturn)
+{
+    PseudoTerminal line;
+    core.reset();
+    StartOnDevice(2, QString::fromStdString(line.slavePath()), "[Alarm]\nSilenceSeconds=3\n");
+    tracker = std::make_unique<AlarmTracker>(*core);
+    trends = std::make_unique<TrendRecorder>();
+    dashboard = std::make_unique<DashboardWindow>(DashboardWindow::Parts{*core, *tracker, *trends, clock});
+    dashboard->show();
+    core->AssembleReceived(ExampleReport());
+    EXPECT_FALSE(dashboard->banner()->isVisible());
+
+    AdvanceSeconds(3);
+    core->Tick();
+    EXPECT_TRUE(dashboard->banner()->isVisible());
+    EXPECT_TRUE(dashboard->banner()->text().contains(QStringLiteral("受信なし")));
+    EXPECT_GE(dashboard->banner()->width(), dashboard->width() - 40) << "full width";
+
+    core->AssembleReceived(OtherReport());
+    EXPECT_FALSE(dashboard->banner()->isVisible());
+}
+
+TEST_F(DashboardTest, AlarmsAreListedAndAcknowledgedFromTheKeyboard)
+{
+    auto& d = OpenDashboard();
+    const int alarm = FirstAlarmLampOfTheSecondByte();
+    core->AssembleReceived(ReportWithStatus(0xF0, 0x00));  // raised
+    QTableWidget* table = d.alarms()->table();
+    ASSERT_GE(table->rowCount(), 1);
+    const QString name = QString::fromUtf8(AlarmTracker::Lamps()[static_cast<std::size_t>(alarm)].name);
+    int row = -1;
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (table->item(r, 0)->text() == name)
+            row = r;
+    ASSERT_GE(row, 0) << name.toStdString();
+    EXPECT_EQ(table->item(row, 4)->text(), QStringLiteral("ON, not acknowledged"));
+
+    table->setFocus();
+    table->selectRow(row);
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(table->item(row, 4)->text(), QStringLiteral("ON, acknowledged"));
+
+    const std::size_t othersRaised = tracker->unacknowledgedCount();
+    core->AssembleReceived(ExampleReport());  // every alarm cleared
+    EXPECT_EQ(tracker->state(alarm), AlarmState::Normal) << "acknowledged and cleared";
+    EXPECT_EQ(tracker->unacknowledgedCount(), othersRaised) << "the others wait, cleared";
+    QTest::keyClick(table, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(tracker->unacknowledgedCount(), 0u) << "Ctrl+Return acknowledges all";
+    EXPECT_EQ(AlarmList::DurationText(3'723'000), QStringLiteral("1:02:03"));
+}
