@@ -10,7 +10,6 @@
 #include <QPoint>
 #include <QSharedPointer>
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <vector>
 

@@ -73,12 +73,18 @@ QWidget* TrendView::makeControls()
 void TrendView::setWindow(std::chrono::seconds span)
 {
     spanMs_ = std::clamp<std::int64_t>(span.count() * 1000, ShortestSpanMs, TrendModel::BucketSpanMs);
-    // A span that is not one of the buttons leaves none of them checked.
+    checkWindowButton(span);
+    redraw();
+}
+
+// A span that is not one of the buttons (a zoom) leaves none checked, which
+// an exclusive group allows only while it is not exclusive.
+void TrendView::checkWindowButton(std::chrono::seconds span)
+{
     windows_->setExclusive(false);
     for (QAbstractButton* button : windows_->buttons())
         button->setChecked(windows_->id(button) == span.count());
     windows_->setExclusive(true);
-    redraw();
 }
 
 void TrendView::setPaused(bool paused)
@@ -132,8 +138,7 @@ void TrendView::zoom(QWheelEvent* event)
         toMs_ = std::llround(anchorMs + share * static_cast<double>(newSpan));
     }
     spanMs_ = newSpan;
-    for (QAbstractButton* button : windows_->buttons())
-        button->setChecked(false);
+    checkWindowButton(std::chrono::seconds(0));
     event->accept();
     redraw();
 }

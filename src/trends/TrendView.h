@@ -40,6 +40,7 @@ public:
 
 private:
     QWidget* makeControls();
+    void checkWindowButton(std::chrono::seconds span);
     void redraw();
     void zoom(QWheelEvent* event);
     void pointAt(QMouseEvent* event);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
@@ -195,6 +196,8 @@ TEST_F(TrendViewTest, TheWheelZoomsInAndOutKeepingThePresentAtTheRightEdge)
     QWheelEvent in(at, Plot().mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&Plot(), &in);
     EXPECT_EQ(DrawnRange(), std::make_pair(Now - 8 * Minute, Now));
+    for (const QPushButton* window : view.findChildren<QPushButton*>())
+        EXPECT_FALSE(window->isChecked()) << "a zoomed span is none of the windows: " << window->text().toStdString();
 
     for (int i = 0; i < 40; ++i) {
         QWheelEvent out(at, Plot().mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
