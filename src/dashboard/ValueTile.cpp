@@ -1,5 +1,6 @@
 #include "dashboard/ValueTile.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -59,14 +60,32 @@ void ValueTile::setStale(bool stale)
 
 void ValueTile::setDigitPixels(int pixels)
 {
-    QFont digits = digits_->font();
-    digits.setPixelSize(pixels);
-    digits.setBold(true);
-    digits_->setFont(digits);
+    askedPixels_ = pixels;
     QFont small = unit_->font();
     small.setPixelSize(std::max(16, pixels / 3));
     unit_->setFont(small);
     name_->setFont(small);
+    fitDigits();
+}
+
+void ValueTile::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    fitDigits();
+}
+
+void ValueTile::fitDigits()
+{
+    QFont digits = digits_->font();
+    digits.setBold(true);
+    digits.setPixelSize(askedPixels_);
+    // The widest value a field of this kind can show.
+    const QString widest = Format(value_, 888.0).replace(QLatin1Char('8'), QLatin1Char('0'));
+    const int room = width() - unit_->sizeHint().width() - 24;
+    const int needed = QFontMetrics(digits).horizontalAdvance(widest);
+    if (room > 0 && needed > room)
+        digits.setPixelSize(std::max(16, askedPixels_ * room / needed));
+    digits_->setFont(digits);
 }
 
 QString ValueTile::text() const

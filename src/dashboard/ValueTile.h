@@ -21,8 +21,16 @@ public:
 
     static QString Format(ReportValue value, double number);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The digits at the asked height, smaller only where the tile is too
+    // narrow for the widest value of its kind.
+    void fitDigits();
+
     ReportValue value_;
+    int askedPixels_ = 48;
     QLabel* name_;
     QLabel* digits_;
     QLabel* unit_;

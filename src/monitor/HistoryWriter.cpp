@@ -20,9 +20,21 @@ void HistoryWriter::setFileName(const QString& name)
     baseName_ = HistoryBaseName(name.toStdString());
 }
 
+const LocalTime& HistoryWriter::Stamp()
+{
+    // Many records a second share their stamp: the calendar is worked out
+    // once per second.
+    const std::int64_t second = clock_.NowMilliseconds() / 1000;
+    if (second != stampedSecond_) {
+        stampedSecond_ = second;
+        stamp_ = ToLocalTime(clock_.Now());
+    }
+    return stamp_;
+}
+
 int HistoryWriter::Write(int recordType, int code, std::string_view text)
 {
     static const std::vector<std::string> noContinuation;
-    const std::string line = BuildLogRecordLine(recordType, code, 0, ToLocalTime(clock_.Now()), text);
+    const std::string line = BuildLogRecordLine(recordType, code, 0, Stamp(), text);
     return file_.AppendLogFile(line, noContinuation, 0, baseName_, sizeCheck_, keepOpen_);
 }

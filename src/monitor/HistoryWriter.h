@@ -2,6 +2,7 @@
 // The record side of the history: a text becomes a stamped record line and
 // goes to the history file named by the chosen log file name.
 #include "history/HistoryFile.h"
+#include "history/LogRecord.h"
 
 #include <QString>
 #include <string>
@@ -37,7 +38,11 @@ public:
     const HistoryFile& file() const { return file_; }
 
 private:
+    const LocalTime& Stamp();
+
     WallClock& clock_;
+    std::int64_t stampedSecond_ = -1;
+    LocalTime stamp_{};
     HistoryFile file_;
     QString fileName_;
     std::string baseName_;  // worked out once per name: every record needs it

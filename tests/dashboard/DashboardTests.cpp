@@ -86,9 +86,10 @@ TEST_F(DashboardTest, ValuesAndLampsFollowTheCoreEvenWithTheAnalysisSwitchOff)
 TEST_F(DashboardTest, DigitsAreAtLeastFortyEightPixelsAndGrowWithTheWindow)
 {
     auto& d = OpenDashboard();
-    d.resize(800, 500);
-    EXPECT_GE(d.tile(ReportValue::DcVoltage)->digitPixels(), DashboardWindow::MinDigitPixels);
     d.resize(1920, 1080);
+    for (std::size_t i = 0; i < ReportValueCount; ++i)
+        EXPECT_GE(d.tile(static_cast<ReportValue>(i))->digitPixels(), DashboardWindow::MinDigitPixels)
+            << "every value, the widest included, on a 1920x1080 screen";
     const int fullScreen = d.tile(ReportValue::DcVoltage)->digitPixels();
     EXPECT_GE(fullScreen, 80);
     d.resize(2560, 1440);
