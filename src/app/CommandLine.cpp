@@ -11,6 +11,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             line.help = true;
         } else if (argument == "--version") {
             line.version = true;
+        } else if (argument == "--dashboard") {
+            line.dashboard = true;
         } else if (argument == "--settings") {
             if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
                 line.error = "--settings needs the path of a settings file";
@@ -29,11 +31,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 
 std::string UsageText()
 {
-    return "Usage: quenmark [--headless] [--settings PATH]\n"
+    return "Usage: quenmark [--headless | --dashboard] [--settings PATH]\n"
            "Watches and records a high-frequency heating power unit over a serial line.\n"
            "\n"
            "  --headless        record without a window: no display and no dialog; what\n"
            "                    the window would show goes to standard error\n"
+           "  --dashboard       open the dashboard at start beside the main window\n"
            "  --settings PATH   the settings file (default: the executable's path with\n"
            "                    .ini appended); one running program per settings file\n"
            "  --version         print the version and exit\n"

@@ -8,6 +8,7 @@ struct CommandLine {
     bool headless = false;
     bool help = false;
     bool version = false;
+    bool dashboard = false;    // the dashboard opens at start beside the main window
     std::string settingsPath;  // empty: the one beside the executable
     std::string error;         // not empty: the options could not be read
 };

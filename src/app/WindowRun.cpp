@@ -53,6 +53,8 @@ int RunWindow(int& argc, char** argv, const CommandLine& line)
     TQV_Monitor_Form form({core, platform, counter, QStringLiteral("/sys/class/tty"), openDashboard});
     if (!form.StartupCancelled() && !core.StopRequested()) {
         form.show();
+        if (line.dashboard)
+            openDashboard();
         QApplication::exec();
     }
     return form.FormDestroy() == 0 ? 0 : ExitSettingsNotWritten;

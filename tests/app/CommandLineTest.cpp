@@ -7,7 +7,7 @@ namespace {
 struct Case {
     const char* name;
     std::vector<std::string> arguments;
-    bool headless, help, version;
+    bool headless, help, version, dashboard;
     std::string settingsPath, error;
 };
 
@@ -30,18 +30,20 @@ TEST_P(CommandLineCases, AreReadAsTheOperatorMeantThem)
     EXPECT_EQ(line.headless, c.headless);
     EXPECT_EQ(line.help, c.help);
     EXPECT_EQ(line.version, c.version);
+    EXPECT_EQ(line.dashboard, c.dashboard);
     EXPECT_EQ(line.settingsPath, c.settingsPath);
     EXPECT_EQ(line.error, c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLineCases,
-    ::testing::Values(Case{"None", {}, false, false, false, "", ""},
-                      Case{"Headless", {"--headless"}, true, false, false, "", ""},
-                      Case{"SettingsApart", {"--headless", "--settings", "/etc/q/a.ini"}, true, false, false, "/etc/q/a.ini", ""},
-                      Case{"SettingsJoined", {"--settings=unit.ini"}, false, false, false, "unit.ini", ""},
-                      Case{"SettingsWithoutPath", {"--settings"}, false, false, false, "", "--settings needs the path of a settings file"},
-                      Case{"QtOptionsLeftToQt", {"-platform", "offscreen"}, false, false, false, "", ""},
-                      Case{"HelpAndVersion", {"--help", "--version"}, false, true, true, "", ""},
-                      Case{"Unknown", {"--headles"}, false, false, false, "", "unknown option --headles"}),
+    ::testing::Values(Case{"None", {}, false, false, false, false, "", ""},
+                      Case{"Headless", {"--headless"}, true, false, false, false, "", ""},
+                      Case{"SettingsApart", {"--headless", "--settings", "/etc/q/a.ini"}, true, false, false, false, "/etc/q/a.ini", ""},
+                      Case{"SettingsJoined", {"--settings=unit.ini"}, false, false, false, false, "unit.ini", ""},
+                      Case{"SettingsWithoutPath", {"--settings"}, false, false, false, false, "", "--settings needs the path of a settings file"},
+                      Case{"QtOptionsLeftToQt", {"-platform", "offscreen"}, false, false, false, false, "", ""},
+                      Case{"Dashboard", {"--dashboard"}, false, false, false, true, "", ""},
+                      Case{"HelpAndVersion", {"--help", "--version"}, false, true, true, false, "", ""},
+                      Case{"Unknown", {"--headles"}, false, false, false, false, "", "unknown option --headles"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
