@@ -5,13 +5,16 @@
 #include <stdexcept>
 
 void start(MonitorFolder& folder, MonitorRun& run, const std::vector<std::string>& arguments,
-           std::optional<LineRelay::Pace> pace, MonitorRun::Mode mode, const MonitorFolder::Options& options)
+           std::optional<LineRelay::Pace> pace, MonitorRun::Mode mode, const MonitorFolder::Options& options,
+           const std::vector<std::string>& programArguments)
 {
     folder.writeSettings(folder.settingsText(options));
     if (!run.startSimulator(arguments))
         throw std::runtime_error("the simulator made no line:\n" + run.diagnostics());
-    if (!run.startMonitor(pace, mode))
+    run.startProgram(mode, programArguments);
+    if (!run.waitForPortOpened())
         throw std::runtime_error("quenmark never opened its port:\n" + run.diagnostics());
+    run.relay().start(folder.simulatorLine().string(), pace);
 }
 
 void stop(MonitorRun& run)

@@ -18,10 +18,10 @@ constexpr LineRelay::Pace LineRatePace{ReportLength,
 
 // Starts the program in its own folder with the history `options` (by
 // default every one on, the size check and rotation included) and the
-// simulator with `arguments`.
+// simulator with `arguments`; the program gets `programArguments`.
 void start(MonitorFolder& folder, MonitorRun& run, const std::vector<std::string>& arguments,
            std::optional<LineRelay::Pace> pace = std::nullopt, MonitorRun::Mode mode = MonitorRun::Mode::Window,
-           const MonitorFolder::Options& options = {});
+           const MonitorFolder::Options& options = {}, const std::vector<std::string>& programArguments = {});
 // Ends the simulator and the program with SIGTERM.
 void stop(MonitorRun& run);
 

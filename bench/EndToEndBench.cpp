@@ -5,7 +5,12 @@
 #include "BenchRun.h"
 #include "FullDiskBench.h"
 #include "HistoryFollower.h"
+#include "LineRateTrend.h"
 #include "ProcessStats.h"
+#include "RedrawTiming.h"
+#include "trends/TrendView.h"
+
+#include <QApplication>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,7 +44,9 @@ void usage()
               "simulator: N reports as fast as the pseudo-terminal takes them (default\n"
               "20000), then S seconds at the 38,400 bit/s line rate of 132 reports a\n"
               "second (default 30), then F seconds at line rate with the history's file\n"
-              "system full (default 60; needs root to mount one). --program measures\n"
+              "system full (default 60; needs root to mount one). Line rate is run with\n"
+              "the window, with the dashboard open too, and headless. First, in this\n"
+              "process, the 8-hour trend's full redraw and memory. --program measures\n"
               "another build of quenmark.");
 }
 
@@ -129,17 +137,26 @@ double measureThroughput(const std::string& program, long long reports)
     return perSecond;
 }
 
-// The line rate for `seconds`: CPU use of the program (with its window or
-// headless) and losses, beside a bare reader of an equally paced line.
-void measureLineRate(const std::string& program, int seconds, MonitorRun::Mode mode)
+// The ways the program runs at line rate: with its window, with the
+// dashboard open beside it too, or headless.
+enum class LineRateRun { Window, Dashboard, Headless };
+
+// The line rate for `seconds`: CPU use of the program and losses, beside a
+// bare reader of an equally paced line.
+void measureLineRate(const std::string& program, int seconds, LineRateRun kind)
 {
-    const bool headless = mode == MonitorRun::Mode::Headless;
-    const std::string prefix = headless ? "line_rate_headless_" : "line_rate_";
+    const bool headless = kind == LineRateRun::Headless;
+    const auto mode = headless ? MonitorRun::Mode::Headless : MonitorRun::Mode::Window;
+    const std::vector<std::string> programArguments =
+        kind == LineRateRun::Dashboard ? std::vector<std::string>{"--dashboard"} : std::vector<std::string>{};
+    const std::string prefix = headless                         ? "line_rate_headless_"
+                               : kind == LineRateRun::Dashboard ? "line_rate_dashboard_"
+                                                                : "line_rate_";
     MonitorFolder folder(program);
     MonitorRun run(folder);
     // The simulator a little faster than the line; the relay paces it down.
     const LineRelay::Pace pace = LineRatePace;
-    start(folder, run, {"--interval-ms", "7"}, pace, mode);
+    start(folder, run, {"--interval-ms", "7"}, pace, mode, {}, programArguments);
     const ProcessStats stats(run.monitor().pid());
     HistoryFollower follower(folder.historyFile());
     BareReader reference(ReportLength, pace.period, folder.path() / "bare-reader.log");
@@ -182,15 +199,38 @@ void measureLineRate(const std::string& program, int seconds, MonitorRun::Mode m
         printTarget(prefix + "cpu_target", percent < 5.0, "under 5 % of one core", percent, referencePercent);
 }
 
+// A full redraw of the trend view's 8-hour window, filled at line rate, in
+// this process on the offscreen platform; and the memory the trend takes.
+void measureTrendRedraw()
+{
+    TrendRecorder recorder;
+    FillEightHoursAtLineRate(recorder);
+    TrendView view(recorder);
+    view.setWindow(std::chrono::hours(8));
+    const RedrawTimes times = TimeRedraws(view, [&] { view.refresh(EndMs); }, 30, {1600, 1000});
+    const double p99 = Percentile(times.milliseconds, 0.99);
+    const long long memoryKib = static_cast<long long>(recorder.model().memoryBytes() / 1024);
+    print("trend_redraw_ms_p50", Percentile(times.milliseconds, 0.5), 1);
+    print("trend_redraw_ms_p99", p99, 1);
+    std::printf("trend_redraw_target=%s (p99 under 16 ms)\n", p99 < 16.0 ? "met" : "MISSED");
+    print("trend_memory_kib", memoryKib);
+    std::printf("trend_memory_target=%s (under 64 MB)\n", memoryKib < 64 * 1024 ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     try {
         const auto options = parseOptions(argc, argv);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication application(argc, argv);
+        measureTrendRedraw();
         const double perSecond = measureThroughput(options.program, options.reports);
-        measureLineRate(options.program, options.lineSeconds, MonitorRun::Mode::Window);
-        measureLineRate(options.program, options.lineSeconds, MonitorRun::Mode::Headless);
+        measureLineRate(options.program, options.lineSeconds, LineRateRun::Window);
+        measureLineRate(options.program, options.lineSeconds, LineRateRun::Dashboard);
+        measureLineRate(options.program, options.lineSeconds, LineRateRun::Headless);
         measureFullDisk(options.program, options.fullDiskSeconds);
         std::printf("e2e_reports_per_second=%lld\n", static_cast<long long>(perSecond));
         return 0;

@@ -38,3 +38,10 @@ void FillAtLineRate(TrendRecorder& recorder, std::int64_t endMs, std::int64_t se
         observer.reportDecoded(reading, true);
     }
 }
+
+void FillEightHoursAtLineRate(TrendRecorder& recorder)
+{
+    FillAtLineRate(recorder, EndMs, TrendModel::BucketSpanMs / 1000);
+    for (std::int64_t t = EndMs - TrendModel::BucketSpanMs; t < EndMs; t += 600'000)
+        recorder.markAlarm(t, QStringLiteral("F. High"));
+}

@@ -9,24 +9,19 @@
 #include "ChartsSketch.h"
 #include "CustomPlotSketch.h"
 #include "LineRateTrend.h"
+#include "RedrawTiming.h"
 #include "trends/TrendView.h"
 
 #include <QApplication>
-#include <QImage>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-constexpr std::int64_t EndMs = 1'184'700'000'000;
 
 struct Options {
     int runs = 30;
@@ -55,13 +50,6 @@ Options ParseOptions(int argc, char** argv)
     return options;
 }
 
-double Percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[index];
-}
-
 // Every second as it is, or one point per pixel column.
 Envelopes EnvelopesOf(const TrendModel& model, int columns)
 {
@@ -79,39 +67,14 @@ Envelopes EnvelopesOf(const TrendModel& model, int columns)
     return envelopes;
 }
 
-double ThreadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-// The time of each full redraw: data fetched and handed over, drawn, and
-// the widget painted into an image of its size.
+// The time of each full redraw, wall clock and thread CPU.
 void Measure(const std::string& name, QWidget& widget, const std::function<void()>& draw, const Options& options)
 {
-    widget.resize(options.width, options.height);
-    widget.show();
-    QApplication::processEvents();
-    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> milliseconds, cpuMilliseconds;
-    for (int run = 0; run <= options.runs; ++run) {
-        const double cpuStarted = ThreadCpuMilliseconds();
-        const auto started = Clock::now();
-        draw();
-        widget.render(&image);
-        const std::chrono::duration<double, std::milli> took = Clock::now() - started;
-        if (run > 0) {  // the first one also lays the widget out
-            milliseconds.push_back(took.count());
-            cpuMilliseconds.push_back(ThreadCpuMilliseconds() - cpuStarted);
-        }
-        QApplication::processEvents();
-    }
-    widget.hide();
+    const RedrawTimes times = TimeRedraws(widget, draw, options.runs, {options.width, options.height});
     const char* label = name.c_str();
     std::printf("%s_ms_p50=%.1f\n%s_ms_p99=%.1f\n%s_cpu_ms_p50=%.1f\n%s_cpu_ms_p99=%.1f\n", label,
-                Percentile(milliseconds, 0.5), label, Percentile(milliseconds, 0.99), label,
-                Percentile(cpuMilliseconds, 0.5), label, Percentile(cpuMilliseconds, 0.99));
+                Percentile(times.milliseconds, 0.5), label, Percentile(times.milliseconds, 0.99), label,
+                Percentile(times.cpuMilliseconds, 0.5), label, Percentile(times.cpuMilliseconds, 0.99));
     std::fflush(stdout);
 }
 
@@ -139,10 +102,7 @@ int main(int argc, char** argv)
     const Options options = ParseOptions(argc, argv);
 
     TrendRecorder recorder;
-    FillAtLineRate(recorder, EndMs, TrendModel::BucketSpanMs / 1000);
-    // An alarm raised every ten minutes, as the view marks them.
-    for (std::int64_t t = EndMs - TrendModel::BucketSpanMs; t < EndMs; t += 600'000)
-        recorder.markAlarm(t, QStringLiteral("F. High"));
+    FillEightHoursAtLineRate(recorder);
     const TrendModel& model = recorder.model();
     std::printf("trend_buckets_per_value=%zu\ntrend_model_bytes=%zu\n",
                 model.buckets(ReportValue::DcVoltage, 0, EndMs).size(), model.memoryBytes());
