@@ -36,7 +36,8 @@ DashboardWindow::DashboardWindow(const Parts& parts, QWidget* parent)
       banner_(new QLabel(this)),
       alarms_(new AlarmList(parts.tracker, this)),
       trend_(new TrendView(parts.trends, this)),
-      refresh_(new QTimer(this))
+      refresh_(new QTimer(this)),
+      repaint_(new QTimer(this))
 {
     setObjectName(QStringLiteral("Dashboard"));
     setWindowTitle(QString::fromStdString(core_.settings().FormCaption) + QStringLiteral(" - Dashboard"));
@@ -70,6 +71,9 @@ DashboardWindow::DashboardWindow(const Parts& parts, QWidget* parent)
 
     setStyleSheet(QStringLiteral("DashboardWindow { background: #0b1014; }"));
     new QShortcut(QKeySequence(Qt::Key_F11), this, [this] { toggleFullScreen(); });
+    repaint_->setInterval(200);
+    repaint_->setSingleShot(true);
+    connect(repaint_, &QTimer::timeout, this, &DashboardWindow::showLatest);
     refresh_->setInterval(1000);
     connect(refresh_, &QTimer::timeout, this, &DashboardWindow::refresh);
     connect(&tracker_, &AlarmTracker::changed, this, &DashboardWindow::alarmsChanged);
@@ -114,9 +118,19 @@ void DashboardWindow::refresh()
 
 void DashboardWindow::reportDecoded(const Reading& reading, bool)
 {
+    latest_.emplace(reading.values, reading.page.LampOn);
+    if (!repaint_->isActive())
+        repaint_->start();
+}
+
+void DashboardWindow::showLatest()
+{
+    if (!latest_)
+        return;
     for (std::size_t i = 0; i < tiles_.size(); ++i)
-        tiles_[i]->showValue(reading.values[i]);
-    lamps_->showLamps(reading.page.LampOn);
+        tiles_[i]->showValue(latest_->first[i]);
+    lamps_->showLamps(latest_->second);
+    latest_.reset();
 }
 
 void DashboardWindow::unitSilent(int seconds)

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QWidget>
 #include <array>
+#include <optional>
+#include <utility>
 #include <functional>
 
 class AlarmList;
@@ -39,6 +41,9 @@ public:
     // Once a second: durations, the trend up to now. A timer calls it while
     // the window is shown; tests call it themselves.
     void refresh();
+    // Shows the newest reading's values and lamps; a timer calls it five
+    // times a second at most, tests call it themselves.
+    void showLatest();
 
     ValueTile* tile(ReportValue value) const { return tiles_[static_cast<std::size_t>(value)]; }
     LampGrid* lamps() const { return lamps_; }
@@ -81,4 +86,8 @@ private:
     AlarmList* alarms_;
     TrendView* trend_;
     QTimer* refresh_;
+    QTimer* repaint_;
+    // The newest reading not shown yet: a fast line must not make the large
+    // digits cost more than the receiving.
+    std::optional<std::pair<ReportValues, std::array<bool, 16>>> latest_;
 };

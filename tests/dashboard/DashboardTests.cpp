@@ -67,6 +67,8 @@ TEST_F(DashboardTest, ValuesAndLampsFollowTheCoreEvenWithTheAnalysisSwitchOff)
 {
     auto& d = OpenDashboard("[SYSTEM]\nVIEW=0\n");
     core->AssembleReceived(ExampleReport());
+    EXPECT_EQ(d.tile(ReportValue::DcVoltage)->text(), QStringLiteral("---")) << "shown at the next repaint";
+    d.showLatest();
     EXPECT_EQ(d.tile(ReportValue::DcVoltage)->text(), QStringLiteral("220"));
     EXPECT_EQ(d.tile(ReportValue::DcCurrent)->text(), QStringLiteral("4.5"));
     EXPECT_EQ(d.tile(ReportValue::Frequency)->text(), QStringLiteral("20.0"));
@@ -77,7 +79,7 @@ TEST_F(DashboardTest, ValuesAndLampsFollowTheCoreEvenWithTheAnalysisSwitchOff)
     const int alarm = FirstAlarmLampOfTheSecondByte();
     ASSERT_GE(alarm, 0);
     core->AssembleReceived(ReportWithStatus(0xF0, 0x00));
-    EXPECT_TRUE(d.lamps()->lit(alarm));
+    EXPECT_TRUE(QTest::qWaitFor([&d, alarm] { return d.lamps()->lit(alarm); })) << "the repaint timer shows it";
     const QString style = d.lamps()->lamp(alarm)->styleSheet();
     EXPECT_TRUE(style.contains(QStringLiteral("#d00000")) && style.contains(QStringLiteral("color: white")))
         << "a lit alarm is white on red: " << style.toStdString();
