@@ -262,6 +262,12 @@ struct FaultCase {
     Args faults;
 };
 
+// Named in test listings, not dumped as bytes.
+void PrintTo(const FaultCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class FaultyStream : public MonitorEndToEnd, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FaultyStream, EachFaultCostsTheTimeOutsTheSimulatorPredictsAndNoGoodReport)
@@ -358,6 +364,11 @@ struct StopSignal {
     const char* name;
     int number;
 };
+
+void PrintTo(const StopSignal& s, std::ostream* out)
+{
+    *out << s.name;
+}
 
 class EndingBySignal : public MonitorEndToEnd, public testing::WithParamInterface<StopSignal> {};
 
