@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ std::vector<std::filesystem::path> InputsOf(int argc, char** argv)
     std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
         const std::filesystem::path path = argv[i];
+        // A misspelt corpus folder would pass without testing anything.
+        if (!std::filesystem::exists(path))
+            throw std::runtime_error(path.string() + " does not exist");
         if (!std::filesystem::is_directory(path)) {
             inputs.push_back(path);
             continue;
@@ -44,7 +48,7 @@ std::string Contents(const std::filesystem::path& path)
 int main(int argc, char** argv)
 {
     const auto inputs = InputsOf(argc, argv);
-    // An empty or missing corpus would pass without testing anything.
+    // So would an empty one.
     if (inputs.empty()) {
         std::fprintf(stderr, "no corpus files given\n");
         return 1;
