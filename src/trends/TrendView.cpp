@@ -32,12 +32,12 @@ constexpr double ZoomPerNotch = 0.8;
 } // namespace
 
 TrendView::TrendView(const TrendRecorder& recorder, QWidget* parent)
-    : QWidget(parent), recorder_(recorder), plots_(nullptr)
+    : QWidget(parent), recorder_(recorder)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(makeControls());
-    plots_ = new TrendPlots(this);
+    plots_ = std::make_unique<TrendPlots>(this);
     layout->addWidget(plots_->widget(), 1);
     connect(plots_->widget(), &QCustomPlot::mouseWheel, this, &TrendView::zoom);
     connect(plots_->widget(), &QCustomPlot::mouseMove, this, &TrendView::pointAt);

@@ -8,6 +8,7 @@
 // It draws only when told: refresh(now) from its owner's timer, a change of
 // window, pause or zoom. Runs on the thread of the recorder.
 #include <QWidget>
+#include <memory>
 #include <chrono>
 #include <cstdint>
 
@@ -47,7 +48,7 @@ private:
     void updateValueUnderCursor();
 
     const TrendRecorder& recorder_;
-    TrendPlots* plots_;
+    std::unique_ptr<TrendPlots> plots_;
     QButtonGroup* windows_;
     QPushButton* pause_;
     QLabel* valueUnderCursor_;

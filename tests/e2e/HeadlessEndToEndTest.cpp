@@ -132,7 +132,8 @@ TEST(HeadlessEndToEnd, ASilenceIsRecordedOnceAndSoIsItsEnd)
     EXPECT_EQ(run.stopMonitor(SIGTERM), 0) << run.diagnostics();
 
     // Up to the last report: after it the unit is silent for good.
-    const auto& records = run.history().records();
+    const HistoryLog log = run.history();
+    const auto& records = log.records();
     std::size_t last = 0;
     for (std::size_t i = 0; i < records.size(); ++i)
         if (records[i].is(HistoryRecord::Received, HistoryRecord::CsvCode))
