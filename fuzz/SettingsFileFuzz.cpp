@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ std::string SavedAndWrittenBack(std::string_view text)
     return file.Text();
 }
 
+// Every setting the program reads: a key added to Settings belongs here too.
 void CheckSameValues(const Settings& before, const Settings& after)
 {
     FUZZ_CHECK(after.FormCaption == before.FormCaption && after.LogName == before.LogName);
@@ -45,6 +47,8 @@ void CheckSameValues(const Settings& before, const Settings& after)
     FUZZ_CHECK(after.Auto_Start == before.Auto_Start && after.No_Close == before.No_Close);
     FUZZ_CHECK(after.PORT_SELECT == before.PORT_SELECT && after.Report == before.Report);
     FUZZ_CHECK(after.NOTE_FUNCTION == before.NOTE_FUNCTION && after.DEBUG_FUNCTION == before.DEBUG_FUNCTION);
+    FUZZ_CHECK(after.AutoReopen == before.AutoReopen && after.AlarmRecords == before.AlarmRecords);
+    FUZZ_CHECK(after.SilenceSeconds == before.SilenceSeconds);
     FUZZ_CHECK(after.Devices.entries() == before.Devices.entries());
     FUZZ_CHECK(after.Csv.Scale == before.Csv.Scale);
     FUZZ_CHECK(after.Csv.Offset5 == before.Csv.Offset5 && after.Csv.Offset6 == before.Csv.Offset6);
