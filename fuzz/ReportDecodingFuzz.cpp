@@ -9,6 +9,7 @@
 #include "report/DumpFormat.h"
 #include "report/ReportDecoding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
