@@ -27,14 +27,6 @@ std::vector<std::string> Unstamped(const HistoryLog& log)
     return lines;
 }
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const auto at = text.find(from);
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 std::string ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -62,8 +54,9 @@ std::vector<std::string> RecordStream(Mode mode, int count)
     EXPECT_TRUE(run.waitForHistory([count](const HistoryLog& log) { return CsvRecords(log) >= count; }))
         << run.diagnostics();
     EXPECT_EQ(run.stopMonitor(SIGTERM), 0) << run.diagnostics();
-    if (mode == Mode::Headless)
+    if (mode == Mode::Headless) {
         EXPECT_EQ(run.monitor().errors().find("qt.qpa"), std::string::npos) << "no platform plugin is loaded";
+    }
     return Unstamped(run.history());
 }
 

@@ -19,8 +19,8 @@ public:
         std::string program;
         std::vector<std::string> arguments;
         std::string workingFolder;            // empty: this process's
-        std::vector<std::string> environment; // NAME=VALUE added to ours
-        std::vector<std::string> removed;     // NAMEs taken out of ours
+        std::vector<std::string> environment = {}; // NAME=VALUE added to ours
+        std::vector<std::string> removed = {};     // NAMEs taken out of ours
     };
 
     explicit ChildProcess(const Launch& launch);
