@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
-#include <ctime>
 
 void DesktopPlatform::ShowMessage(const QString& text)
 {
