@@ -4,7 +4,7 @@
 set -euo pipefail
 purpose=${1:-build}
 
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic libqcustomplot-dev libqcustomplot2.1-qt6)
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic libqcustomplot-dev libqcustomplot2.1-qt6 libsqlite3-dev)
 case "$purpose" in
   test) packages+=(libgtest-dev libgmock-dev) ;;
   run)  packages+=(xvfb) ;;

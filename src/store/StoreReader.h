@@ -1,0 +1,75 @@
+#pragma once
+// Read-only access to the reading store while the program writes it (the
+// store is in WAL mode, so readers never wait for the writer). Used by the
+// exporter, the publisher's catch-up and the trend's refill at start.
+// One reader per thread.
+#include "report/ReportValues.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+struct StoredReading {
+    std::int64_t seq = 0;     // number of the row's first report
+    std::int64_t timeMs = 0;  // its arrival, milliseconds since the epoch
+    std::int64_t lastMs = 0;  // arrival of the last report folded into the row
+    int repeats = 0;          // further equal reports folded into the row
+    ReportValues values{};    // NaN where the report's field was unreadable
+    std::uint8_t status1 = 0, status2 = 0;
+};
+
+struct StoredEvent {
+    std::int64_t id = 0;
+    std::int64_t timeMs = 0;
+    std::string kind;  // one of store_schema's kinds
+    std::string text;  // UTF-8
+};
+
+// The seven values of one second: the range each value took.
+struct StoredSecond {
+    std::int64_t secondStartMs = 0;
+    ReportValues low{}, high{};  // NaN where no readable value came in that second
+};
+
+class StoreReader {
+public:
+    // Opens an existing store read-only; nullopt with `error` set when that fails.
+    static std::optional<StoreReader> open(const std::string& path, std::string& error);
+
+    // Streams rows with fromMs <= time_ms < toMs, oldest first, never holding
+    // them all in memory; the callback returns false to stop. Returns false
+    // with error() set on an SQLite error.
+    bool forEachReading(std::int64_t fromMs, std::int64_t toMs, const std::function<bool(const StoredReading&)>& visit);
+    bool forEachEvent(std::int64_t fromMs, std::int64_t toMs, const std::function<bool(const StoredEvent&)>& visit);
+    // Rows with fromMs <= time_ms < toMs summed up per second of time_ms,
+    // oldest first: what a coarse view needs of a long stretch.
+    bool forEachSecond(std::int64_t fromMs, std::int64_t toMs, const std::function<bool(const StoredSecond&)>& visit);
+
+    // Up to `limit` rows with seq > afterSeq, in seq order (the publisher's
+    // catch-up). Empty with error() set on an SQLite error.
+    std::vector<StoredReading> readingsAfter(std::int64_t afterSeq, std::size_t limit);
+    // Rows with fromMs <= time_ms < toMs, for progress bars; -1 on an error.
+    std::int64_t countReadingsBetween(std::int64_t fromMs, std::int64_t toMs);
+
+    const std::string& error() const { return error_; }
+
+private:
+    struct Close {
+        void operator()(sqlite3* db) const;
+    };
+    explicit StoreReader(sqlite3* db) : db_(db) {}
+    bool Fail();
+
+    std::unique_ptr<sqlite3, Close> db_;
+    std::string error_;
+};
+
+// The store beside a history file: its base name + ".db".
+std::string StorePathFor(std::string_view historyLogName);
