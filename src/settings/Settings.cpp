@@ -14,6 +14,7 @@ constexpr std::string_view DebugSection = "Debug";
 constexpr std::string_view DevicesSection = "Devices";
 constexpr std::string_view CsvSection = "CSV";
 constexpr std::string_view AlarmSection = "Alarm";
+constexpr std::string_view MqttSection = "MQTT";
 
 constexpr int DecimalPlaces = 4;
 
@@ -110,6 +111,34 @@ CsvScales ReadCsvScales(const IniFile& file)
     return scales;
 }
 
+std::string ReadPath(const IniFile& file, std::string_view key, const std::string& settingsFolder)
+{
+    const std::string path = ReadString(file, MqttSection, key, {});
+    if (path.empty() || path.front() == '/' || settingsFolder.empty())
+        return path;
+    return settingsFolder + "/" + path;
+}
+
+MqttSettings ReadMqtt(const IniFile& file, const std::string& settingsFolder)
+{
+    MqttSettings m;
+    m.Host = ReadString(file, MqttSection, "Host", m.Host);
+    m.Port = ReadInt(file, MqttSection, "Port", m.Port);
+    m.Prefix = ReadString(file, MqttSection, "Prefix", m.Prefix);
+    m.Unit = ReadString(file, MqttSection, "Unit", m.Unit);
+    m.ClientId = ReadString(file, MqttSection, "ClientId", m.ClientId);
+    m.QoS = ReadInt(file, MqttSection, "QoS", m.QoS);
+    m.Every = ReadInt(file, MqttSection, "Every", m.Every);
+    m.OnChange = ReadBool(file, MqttSection, "OnChange", m.OnChange);
+    m.KeepAlive = ReadInt(file, MqttSection, "KeepAlive", m.KeepAlive);
+    m.CaFile = ReadPath(file, "CaFile", settingsFolder);
+    m.CertFile = ReadPath(file, "CertFile", settingsFolder);
+    m.KeyFile = ReadPath(file, "KeyFile", settingsFolder);
+    m.User = ReadString(file, MqttSection, "User", m.User);
+    m.PasswordFile = ReadPath(file, "PasswordFile", settingsFolder);
+    return m;
+}
+
 std::string BoolText(bool value)
 {
     return value ? "1" : "0";
@@ -182,6 +211,7 @@ Settings ReadSettings(const IniFile& file, const std::string& settingsFolder)
     s.AlarmRecords = ReadBool(file, AlarmSection, "Records", s.AlarmRecords);
     s.Devices = ReadDevices(file, settingsFolder);
     s.Csv = ReadCsvScales(file);
+    s.Mqtt = ReadMqtt(file, settingsFolder);
     return s;
 }
 

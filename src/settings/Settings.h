@@ -10,6 +10,27 @@
 #include <string>
 #include <string_view>
 
+// Section [MQTT]: publishing readings and events to a broker. Paths are
+// taken relative to the settings file's folder. Read only, never written
+// back; the values are checked where they are used.
+struct MqttSettings {
+    std::string Host;        // empty: no publishing
+    int Port = 0;            // 0: 1883, or 8883 with TLS
+    std::string Prefix = "quenmark";
+    std::string Unit;        // empty: the settings file's base name
+    std::string ClientId;    // empty: <prefix>-<unit>
+    int QoS = 1;
+    int Every = 1;           // every Nth report
+    bool OnChange = false;   // only reports that differ from the last one published
+    int KeepAlive = 30;      // seconds
+    std::string CaFile, CertFile, KeyFile;  // TLS when CaFile is set
+    std::string User, PasswordFile;         // the password is read from its file at start
+
+    bool enabled() const { return !Host.empty(); }
+    bool tls() const { return !CaFile.empty(); }
+    int portInEffect() const { return Port != 0 ? Port : tls() ? 8883 : 1883; }
+};
+
 struct Settings {  // every key, with its default
     std::string FormCaption = "Quenmark QV 1.0";
     int Comm = 0;  // as read; may lie outside 0..255 (see CommInRange)
@@ -35,6 +56,7 @@ struct Settings {  // every key, with its default
     // numbers with at most four decimals. A missing or invalid value is 0, the
     // value the record uses when nothing sets it.
     CsvScales Csv;
+    MqttSettings Mqtt;
 };
 
 bool CommInRange(int comm);  // 0..255

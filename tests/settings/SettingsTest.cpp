@@ -412,3 +412,62 @@ TEST(Settings, SettingsFileSitsBesideTheExecutable)
         EXPECT_EQ(SettingsPathFor(c.executable), c.settings);
     }
 }
+
+TEST(Settings, MqttIsOffWithoutAHostAndHasItsDefaults)
+{
+    const auto m = ReadText("").Mqtt;
+    EXPECT_FALSE(m.enabled());
+    EXPECT_EQ(m.Prefix, "quenmark");
+    EXPECT_EQ(m.Unit, "");
+    EXPECT_EQ(m.ClientId, "");
+    EXPECT_EQ(m.QoS, 1);
+    EXPECT_EQ(m.Every, 1);
+    EXPECT_FALSE(m.OnChange);
+    EXPECT_EQ(m.KeepAlive, 30);
+    EXPECT_EQ(m.portInEffect(), 1883);
+    EXPECT_FALSE(m.tls());
+}
+
+TEST(Settings, MqttKeysAreReadWithFilesRelativeToTheSettingsFolder)
+{
+    const auto m = ReadText("[MQTT]\nHost=broker.plant\nPrefix=works\nUnit=press4\nClientId=p4\nQoS=2\nEvery=10\n"
+                            "OnChange=1\nKeepAlive=60\nCaFile=tls/ca.crt\nCertFile=/etc/ssl/unit.crt\nKeyFile=unit.key\n"
+                            "User=press\nPasswordFile=secret\n")
+                       .Mqtt;
+    EXPECT_TRUE(m.enabled());
+    EXPECT_EQ(m.Host, "broker.plant");
+    EXPECT_EQ(m.Prefix, "works");
+    EXPECT_EQ(m.Unit, "press4");
+    EXPECT_EQ(m.ClientId, "p4");
+    EXPECT_EQ(m.QoS, 2);
+    EXPECT_EQ(m.Every, 10);
+    EXPECT_TRUE(m.OnChange);
+    EXPECT_EQ(m.KeepAlive, 60);
+    EXPECT_EQ(m.CaFile, "/etc/quenmark/tls/ca.crt");
+    EXPECT_EQ(m.CertFile, "/etc/ssl/unit.crt");
+    EXPECT_EQ(m.KeyFile, "/etc/quenmark/unit.key");
+    EXPECT_EQ(m.User, "press");
+    EXPECT_EQ(m.PasswordFile, "/etc/quenmark/secret");
+    EXPECT_TRUE(m.tls());
+    EXPECT_EQ(m.portInEffect(), 8883);
+}
+
+TEST(Settings, MqttPortSetOverridesTheDefaultOfTls)
+{
+    EXPECT_EQ(ReadText("[MQTT]\nHost=h\nPort=11883\n").Mqtt.portInEffect(), 11883);
+    EXPECT_EQ(ReadText("[MQTT]\nHost=h\nPort=18883\nCaFile=ca\n").Mqtt.portInEffect(), 18883);
+}
+
+TEST(Settings, MqttKeysAreNeverWrittenBack)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("quenmark.ini");
+    const std::string mqtt = "[MQTT]\r\nHost=broker\r\nUser=press\r\nPasswordFile=secret\r\n";
+    TemporaryFolder::Write(path, mqtt);
+    SaveAtExit(path, SampleWrittenSettings());
+    const std::string saved = TemporaryFolder::Read(path);
+    EXPECT_EQ(saved.substr(0, mqtt.size()), mqtt);
+    const auto m = ReadSettings(IniFile::Load(path), folder.Path()).Mqtt;
+    EXPECT_EQ(m.Prefix, "quenmark");
+    EXPECT_EQ(saved.find("Prefix"), std::string::npos);
+}
