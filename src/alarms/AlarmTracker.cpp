@@ -170,7 +170,8 @@ bool AlarmTracker::AcknowledgeOne(std::size_t index)
     } else {
         return false;
     }
-    Record(std::string("Alarm ACK ") + Lamps()[static_cast<std::size_t>(occurrence.lamp)].name);
+    Record(occurrence.lamp, std::string("Alarm ACK ") + Lamps()[static_cast<std::size_t>(occurrence.lamp)].name,
+           core_.NowMilliseconds());
     return true;
 }
 
@@ -200,18 +201,20 @@ void AlarmTracker::Tick(std::int64_t nowMs)
 void AlarmTracker::RecordChange(int lamp, bool on, std::int64_t timeMs)
 {
     if (windows_[static_cast<std::size_t>(lamp)].change(on, timeMs))
-        Record(ChangeText(Lamps()[static_cast<std::size_t>(lamp)], on));
+        Record(lamp, ChangeText(Lamps()[static_cast<std::size_t>(lamp)], on), timeMs);
 }
 
 void AlarmTracker::CloseWindows(std::int64_t nowMs)
 {
     for (std::size_t lamp = 0; lamp < windows_.size(); ++lamp)
         for (const FlapWindow::Folded& folded : windows_[lamp].close(nowMs, lit_[lamp]))
-            Record(ChangeText(Lamps()[lamp], folded.on) + " x" + std::to_string(folded.count));
+            Record(static_cast<int>(lamp), ChangeText(Lamps()[lamp], folded.on) + " x" + std::to_string(folded.count),
+                   nowMs);
 }
 
-void AlarmTracker::Record(const std::string& text)
+void AlarmTracker::Record(int lamp, const std::string& text, std::int64_t timeMs)
 {
     if (core_.settings().AlarmRecords)
         core_.WriteSysLog(NoCode, text);
+    emit recorded(timeMs, Lamps()[static_cast<std::size_t>(lamp)].alarm, QString::fromStdString(text));
 }

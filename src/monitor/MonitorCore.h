@@ -111,6 +111,11 @@ public:
     void WriteSysLog(int Code, std::string_view Text);
     void WriteRemark(const QString& remark);
     const HistoryWriter& History() const { return history_; }
+    // A system record and a problem() notice with the same text, for parts
+    // beside the core (the reading store) that must tell the operator.
+    void ReportProblem(const QString& message);
+    // The wall clock's milliseconds since the epoch, the clock of readings.
+    std::int64_t NowMilliseconds();
 
 private:
     // FrameAssembler::Sink

@@ -189,7 +189,16 @@ void MonitorCore::ReportDroppedRecords()
     const std::size_t dropped = history_.TakeDropsToReport();
     if (dropped == 0)
         return;
-    const std::string text = std::to_string(dropped) + " records could not be written";
-    WriteSysLog(NoCode, text);
-    Notify(&MonitorObserver::problem, QString::fromStdString(text));
+    ReportProblem(QString::number(dropped) + QStringLiteral(" records could not be written"));
+}
+
+std::int64_t MonitorCore::NowMilliseconds()
+{
+    return clock_.NowMilliseconds();
+}
+
+void MonitorCore::ReportProblem(const QString& message)
+{
+    WriteSysLog(NoCode, ToAnsi(message));
+    Notify(&MonitorObserver::problem, message);
 }

@@ -175,3 +175,24 @@ TEST_F(TrackerFixture, FollowsEveryReportOfTheCoreWithTheAnalysisSwitchOffAndLit
     core->AssembleReceived(ReportWithStatus(0xF0, 0xFF));
     EXPECT_EQ(NewRecords(), QStringList()) << "a tracker gone no longer listens";
 }
+
+TEST_F(TrackerFixture, EveryRecordIsSignalledWithItsTimeAndKindEvenWhenRecordsAreOff)
+{
+    Track("[Alarm]\nRecords=0\n");
+    const qint64 start = StartMs();
+    QStringList signalled;
+    QObject::connect(tracker.get(), &AlarmTracker::recorded, [&](qint64 timeMs, bool alarm, const QString& text) {
+        signalled << QStringLiteral("%1 %2 %3").arg(timeMs - start).arg(alarm ? "alarm" : "status", text);
+    });
+    Show(1000, {FHigh, HeatOn});
+    Show(1100, {HeatOn});
+    Show(1200, {FHigh, HeatOn});
+    tracker->Tick(start + 2500);
+    clock.now = clock.now.addSecs(9);  // the acknowledgement comes later
+    tracker->acknowledgeAll();
+
+    EXPECT_TRUE(NewRecords().isEmpty());
+    EXPECT_EQ(signalled.join(QLatin1Char('|')).toStdString(),
+              "1000 status Status ON Heat ON|1000 alarm Alarm ON F. High|1100 alarm Alarm OFF F. High|"
+              "2500 alarm Alarm ON F. High x1|9000 alarm Alarm ACK F. High");
+}
