@@ -15,6 +15,7 @@ constexpr std::string_view DevicesSection = "Devices";
 constexpr std::string_view CsvSection = "CSV";
 constexpr std::string_view AlarmSection = "Alarm";
 constexpr std::string_view MqttSection = "MQTT";
+constexpr std::string_view StoreSection = "Store";
 
 constexpr int DecimalPlaces = 4;
 
@@ -139,6 +140,16 @@ MqttSettings ReadMqtt(const IniFile& file, const std::string& settingsFolder)
     return m;
 }
 
+StoreSettings ReadStore(const IniFile& file)
+{
+    StoreSettings st;
+    st.Enabled = ReadBool(file, StoreSection, "Enabled", st.Enabled);
+    st.SyncEachReport = ReadBool(file, StoreSection, "SyncEachReport", st.SyncEachReport);
+    st.KeepDays = ReadInt(file, StoreSection, "KeepDays", st.KeepDays);
+    st.MaxMegabytes = ReadInt(file, StoreSection, "MaxMegabytes", st.MaxMegabytes);
+    return st;
+}
+
 std::string BoolText(bool value)
 {
     return value ? "1" : "0";
@@ -212,6 +223,7 @@ Settings ReadSettings(const IniFile& file, const std::string& settingsFolder)
     s.Devices = ReadDevices(file, settingsFolder);
     s.Csv = ReadCsvScales(file);
     s.Mqtt = ReadMqtt(file, settingsFolder);
+    s.Store = ReadStore(file);
     return s;
 }
 

@@ -31,6 +31,15 @@ struct MqttSettings {
     int portInEffect() const { return Port != 0 ? Port : tls() ? 8883 : 1883; }
 };
 
+// Section [Store]: the reading store beside the history file. Read only,
+// never written back.
+struct StoreSettings {
+    bool Enabled = true;
+    bool SyncEachReport = false;  // a transaction per report instead of one a second
+    int KeepDays = 30;            // rows older than this go; 0 or less: no age limit
+    int MaxMegabytes = 2048;      // the oldest rows go beyond this; 0 or less: no size limit
+};
+
 struct Settings {  // every key, with its default
     std::string FormCaption = "Quenmark QV 1.0";
     int Comm = 0;  // as read; may lie outside 0..255 (see CommInRange)
@@ -57,6 +66,7 @@ struct Settings {  // every key, with its default
     // value the record uses when nothing sets it.
     CsvScales Csv;
     MqttSettings Mqtt;
+    StoreSettings Store;
 };
 
 bool CommInRange(int comm);  // 0..255

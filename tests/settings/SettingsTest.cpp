@@ -471,3 +471,31 @@ TEST(Settings, MqttKeysAreNeverWrittenBack)
     EXPECT_EQ(m.Prefix, "quenmark");
     EXPECT_EQ(saved.find("Prefix"), std::string::npos);
 }
+
+TEST(Settings, StoreIsOnWithItsDefaultsAndReadsItsKeys)
+{
+    const auto defaults = ReadText("").Store;
+    EXPECT_TRUE(defaults.Enabled);
+    EXPECT_FALSE(defaults.SyncEachReport);
+    EXPECT_EQ(defaults.KeepDays, 30);
+    EXPECT_EQ(defaults.MaxMegabytes, 2048);
+    const auto set = ReadText("[store]\nenabled=0\nSyncEachReport=1\nKeepDays=7\nMaxMegabytes=0x40\n").Store;
+    EXPECT_FALSE(set.Enabled);
+    EXPECT_TRUE(set.SyncEachReport);
+    EXPECT_EQ(set.KeepDays, 7);
+    EXPECT_EQ(set.MaxMegabytes, 64);
+    EXPECT_EQ(ReadText("[Store]\nKeepDays=many\n").Store.KeepDays, 30);
+}
+
+TEST(Settings, StoreKeysAreNeverWrittenBack)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("quenmark.ini");
+    const std::string store = "[Store]\r\nKeepDays=3\r\n";
+    TemporaryFolder::Write(path, store);
+    SaveAtExit(path, SampleWrittenSettings());
+    const std::string saved = TemporaryFolder::Read(path);
+    EXPECT_EQ(saved.substr(0, store.size()), store);
+    EXPECT_EQ(saved.find("MaxMegabytes"), std::string::npos);
+    EXPECT_EQ(saved.find("Enabled"), std::string::npos);
+}
