@@ -8,12 +8,14 @@ top=$(pwd)
 
 tools/install-deps.sh run
 cmake -S . -B build -G Ninja -DQUENMARK_TESTS=OFF >/dev/null
-cmake --build build --parallel "$(nproc)" --target quenmark quenmark-unit-sim
+cmake --build build --parallel "$(nproc)" --target quenmark quenmark-unit-sim quenmark-split
 
 demo="$top/demo"
 link="$demo/unit-line"
 mkdir -p "$demo"
 cp -f build/quenmark "$demo/quenmark"
+# The toolbar's separation utility, looked for in the start folder.
+cp -f build/quenmark-split "$demo/Dovetrim.exe"
 # A settings file whose port COM1 is the simulator's line and whose history
 # file lies in the demo folder, with the dumps and the remark bar on.
 cat > "$demo/quenmark.ini" <<INI
