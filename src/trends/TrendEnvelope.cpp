@@ -9,6 +9,17 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
+// std::fmin and std::fmax, inlined: this runs for every second of eight hours.
+double Lesser(double a, double b)
+{
+    return b < a || std::isnan(a) ? b : a;
+}
+
+double Greater(double a, double b)
+{
+    return b > a || std::isnan(a) ? b : a;
+}
+
 // Folds the buckets of one column together, then hands the column on.
 class ColumnFolder {
 public:
@@ -18,8 +29,8 @@ public:
     {
         if (columnMs != column_.timeMs)
             flush(columnMs);
-        column_.min = std::fmin(column_.min, bucket.min);
-        column_.max = std::fmax(column_.max, bucket.max);
+        column_.min = Lesser(column_.min, bucket.min);
+        column_.max = Greater(column_.max, bucket.max);
     }
 
     void flush(std::int64_t nextColumnMs)
@@ -49,12 +60,28 @@ std::vector<EnvelopePoint> EnvelopeInColumns(const std::vector<TrendBucket>& buc
     points.reserve(static_cast<std::size_t>(std::max(columns, 0)) + 1);
     ColumnFolder folder(points);
     std::optional<std::int64_t> previous;
+    // Buckets come in time order: the column is found once by division, then
+    // followed by its edges, so only a new column costs a floor().
+    std::int64_t column = 0, start = 0, next = 0;
     for (const TrendBucket& bucket : buckets) {
-        const auto column = static_cast<std::int64_t>(std::floor(static_cast<double>(bucket.secondMs - fromMs) / columnMs));
+        if (!previous || bucket.secondMs >= next + static_cast<std::int64_t>(columnMs)) {
+            column = static_cast<std::int64_t>(std::floor(static_cast<double>(bucket.secondMs - fromMs) / columnMs));
+            start = columnStart(column);
+            next = columnStart(column + 1);
+        }
+        // The edges decide, the division only comes close.
+        while (bucket.secondMs >= next) {
+            start = next;
+            next = columnStart(++column + 1);
+        }
+        while (bucket.secondMs < start) {
+            next = start;
+            start = columnStart(--column);
+        }
         // A column skipped entirely is a gap too.
         if (previous && column > *previous + 1)
             folder.flush(columnStart(*previous + 1));
-        folder.add(columnStart(column), bucket);
+        folder.add(start, bucket);
         previous = column;
     }
     folder.flush(0);

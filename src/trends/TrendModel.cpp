@@ -112,12 +112,18 @@ std::vector<TrendBucket> TrendModel::buckets(ReportValue value, std::int64_t fro
     const std::int64_t oldestKept = newestSecond - (BucketSpanMs - 1000);
     // Clamped before rounding, so that the widest range cannot overflow.
     const std::int64_t last = StartOfSecond(std::min(toMs, newestMs_));
-    for (std::int64_t second = StartOfSecond(std::max(fromMs, oldestKept)); second <= last; second += 1000) {
-        const std::size_t slot = bucketSlot(second);
-        if (bucketSeconds_[slot] != second)
-            continue;
-        const Extremes& cell = cells[slot];
-        result.push_back({second, cell.min, cell.max, cell.last});
+    const std::int64_t first = StartOfSecond(std::max(fromMs, oldestKept));
+    if (first > last)
+        return result;
+    result.reserve(static_cast<std::size_t>((last - first) / 1000 + 1));
+    // Consecutive seconds lie in consecutive slots, round the table.
+    std::size_t slot = bucketSlot(first);
+    for (std::int64_t second = first; second <= last; second += 1000) {
+        if (bucketSeconds_[slot] == second) {
+            const Extremes& cell = cells[slot];
+            result.push_back({second, cell.min, cell.max, cell.last});
+        }
+        slot = slot + 1 == BucketCount ? 0 : slot + 1;
     }
     return result;
 }

@@ -16,6 +16,14 @@ QString Text(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+// The band's colour: its curve's colour mixed with white, opaque, so that
+// it paints without blending and a line over it stays visible.
+QColor Tint(const QColor& tone)
+{
+    const auto mix = [](int channel) { return channel + (255 - channel) * 3 / 5; };
+    return QColor(mix(tone.red()), mix(tone.green()), mix(tone.blue()));
+}
+
 double Seconds(std::int64_t ms)
 {
     return static_cast<double>(ms) / 1000;
@@ -62,16 +70,12 @@ void TrendPlots::addPlot(int row, const TrendPlotKind& kind)
     for (const ReportValue value : kind.values) {
         QCPAxis* time = rect->axis(QCPAxis::atBottom);
         QCPAxis* level = rect->axis(QCPAxis::atLeft);
-        const Curves curves{value, rect, plot_->addGraph(time, level), plot_->addGraph(time, level),
-                            plot_->addGraph(time, level)};
+        const Curves curves{value, rect, plot_->addGraph(time, level), plot_->addGraph(time, level)};
         const QColor tone = CurveColours[colour++ % std::size(CurveColours)];
         curves.line->setPen(QPen(tone));
         curves.line->setName(Text(ReportValueName(value)));
         curves.line->addToLegend(legend);
-        curves.high->setPen(QPen(tone));
-        curves.low->setPen(QPen(tone));
-        curves.high->setBrush(QColor(tone.red(), tone.green(), tone.blue(), 70));
-        curves.high->setChannelFillGraph(curves.low);
+        curves.band->setPen(QPen(Tint(tone)));
         curves_.push_back(curves);
     }
 }
@@ -92,8 +96,7 @@ void TrendPlots::showSamples(const TrendModel& model)
         for (const TrendSample& sample : model.samples(curves.value, fromMs_, toMs_))
             points.append({Seconds(sample.timeMs), sample.value});
         curves.line->data()->set(points, true);
-        curves.high->data()->clear();
-        curves.low->data()->clear();
+        curves.band->data()->clear();
     }
     fitValueAxes();
 }
@@ -101,15 +104,16 @@ void TrendPlots::showSamples(const TrendModel& model)
 void TrendPlots::showEnvelopes(const TrendModel& model)
 {
     for (const Curves& curves : curves_) {
-        QVector<QCPGraphData> highs, lows;
         const auto buckets = model.buckets(curves.value, fromMs_, toMs_);
-        for (const EnvelopePoint& point : EnvelopeInColumns(buckets, fromMs_, toMs_, columns())) {
-            highs.append({Seconds(point.timeMs), point.max});
-            lows.append({Seconds(point.timeMs), point.min});
+        const auto envelope = EnvelopeInColumns(buckets, fromMs_, toMs_, columns());
+        QVector<QCPGraphData> band;
+        band.reserve(2 * static_cast<qsizetype>(envelope.size()));
+        for (const EnvelopePoint& point : envelope) {
+            band.append({Seconds(point.timeMs), point.min});
+            band.append({Seconds(point.timeMs), point.max});
         }
         curves.line->data()->clear();
-        curves.high->data()->set(highs, true);
-        curves.low->data()->set(lows, true);
+        curves.band->data()->set(band, true);
     }
     fitValueAxes();
 }
@@ -213,18 +217,20 @@ QString TrendPlots::valueAt(QPoint pos) const
 QString TrendPlots::curveTextAt(const Curves& curves, double seconds) const
 {
     const bool samples = !curves.line->data()->isEmpty();
-    const QCPGraphDataContainer& data = *(samples ? curves.line : curves.high)->data();
+    const QCPGraphDataContainer& data = *(samples ? curves.line : curves.band)->data();
+    // The band holds each column twice, its minimum first.
+    const int step = samples ? 1 : 2;
     QString value = QStringLiteral("—");
     auto nearest = data.findBegin(seconds);
     if (nearest != data.constEnd()) {
-        const auto next = nearest + 1;
-        if (next != data.constEnd() && std::abs(next->key - seconds) < std::abs(nearest->key - seconds))
+        nearest -= (nearest - data.constBegin()) % step;
+        const auto next = nearest + step;
+        if (next < data.constEnd() && std::abs(next->key - seconds) < std::abs(nearest->key - seconds))
             nearest = next;
         if (samples)
             value = Number(nearest->value);
         else
-            value = Number(curves.low->data()->at(static_cast<int>(nearest - data.constBegin()))->value) + QStringLiteral("–")
-                  + Number(nearest->value);
+            value = Number(nearest->value) + QStringLiteral("–") + Number((nearest + 1)->value);
     }
     return Text(ReportValueName(curves.value)) + QLatin1Char(' ') + value + QLatin1Char(' ')
          + Text(ReportValueUnit(curves.value));

@@ -2,7 +2,7 @@
 // The five trend plots (volts, amperes, kilohertz, degrees, percent) as
 // axis rectangles of one QCustomPlot, stacked on one time axis, so that a
 // redraw paints one widget once. Each value has a line for full-rate
-// samples and a filled minimum/maximum envelope for per-second buckets;
+// samples and a minimum/maximum band for per-second buckets;
 // alarm raises are dashed red lines across all plots.
 #include "trends/TrendPlotKinds.h"
 #include "trends/TrendRecorder.h"
@@ -45,8 +45,10 @@ private:
         ReportValue value;
         QCPAxisRect* rect;
         QCPGraph* line;  // full-rate samples
-        QCPGraph* high;  // per-second maximum, filled down to
-        QCPGraph* low;   // the per-second minimum
+        // Per-second buckets: a zig-zag through each pixel column's minimum
+        // and maximum, which paints the column's range as a solid band
+        // (far cheaper than filling between two curves).
+        QCPGraph* band;
     };
 
     void addPlot(int row, const TrendPlotKind& kind);

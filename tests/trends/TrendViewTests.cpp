@@ -22,7 +22,7 @@ constexpr std::int64_t Hour = 60 * Minute;
 // Graphs come three per value, in the order of the plots: the full-rate
 // line, the envelope's maximum and its minimum.
 constexpr int VoltageLine = 0;
-constexpr int VoltageHigh = 1;
+constexpr int VoltageBand = 1;  // each column's minimum and maximum
 
 class TrendViewTest : public ::testing::Test {
 protected:
@@ -112,7 +112,7 @@ TEST_F(TrendViewTest, EachWindowDrawsItsSpanUpToNowFromSamplesOrFromEnvelopes)
         const std::int64_t spanMs = c.span.count() * 1000;
         EXPECT_EQ(DrawnRange(), std::make_pair(Now - spanMs, Now));
         const int linePoints = Plot().graph(VoltageLine)->dataCount();
-        const int envelopePoints = Plot().graph(VoltageHigh)->dataCount();
+        const int envelopePoints = Plot().graph(VoltageBand)->dataCount() / 2;
         if (c.fullRate) {
             EXPECT_EQ(linePoints, spanMs / 100 + (c.span < std::chrono::minutes(10) ? 1 : 0));
             EXPECT_EQ(envelopePoints, 0);
