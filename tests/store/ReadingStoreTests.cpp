@@ -1,0 +1,173 @@
+// The store's writer on a real core and a real SQLite file: batches,
+// folding, numbering and events.
+#include "alarms/AlarmTracker.h"
+#include "store/StoreFixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Shapes = std::vector<std::string>;
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST_F(StoreFixture, ABatchIsCommittedOnlyAtTheTickAndThenWhole)
+{
+    Open();
+    Tick(0);
+    Report(100, 220);
+    Report(200, 221);
+    Report(300, 222);
+    EXPECT_TRUE(Rows().empty());
+
+    Tick(1000);
+    const auto rows = Rows();
+    ASSERT_EQ(Shape(rows), (Shapes{"1:0", "2:0", "3:0"}));
+    EXPECT_EQ(rows[1].timeMs, StartMs() + 200);
+    EXPECT_EQ(rows[1].lastMs, StartMs() + 200);
+    EXPECT_DOUBLE_EQ(rows[1].values[0], 221);
+    EXPECT_DOUBLE_EQ(rows[1].values[6], 40);
+    EXPECT_EQ(rows[1].status1, 0x0F);
+    EXPECT_EQ(rows[1].status2, 0xFF);
+}
+
+TEST_F(StoreFixture, SyncEachReportCommitsEveryReportAtOnce)
+{
+    Open("[Store]\nSyncEachReport=1\n");
+    Report(100, 220);
+    EXPECT_EQ(Shape(Rows()), (Shapes{"1:0"}));
+    Report(200, 221);
+    Report(300, 221);
+    EXPECT_EQ(Shape(Rows()), (Shapes{"1:0", "2:1"}));
+}
+
+TEST_F(StoreFixture, EqualReportsFoldIntoOneRowAlsoAcrossACommit)
+{
+    Open();
+    Report(100, 220);
+    Report(200, 220);
+    Tick(1000);
+    Report(1100, 220);
+    Report(1200, 220);
+    Tick(2000);
+    const auto rows = Rows();
+    ASSERT_EQ(Shape(rows), (Shapes{"1:3"}));
+    EXPECT_EQ(rows[0].timeMs, StartMs() + 100);
+    EXPECT_EQ(rows[0].lastMs, StartMs() + 1200);
+
+    Report(2100, 221);
+    Tick(3000);
+    EXPECT_EQ(Shape(Rows()), (Shapes{"1:3", "5:0"}));
+}
+
+TEST_F(StoreFixture, UnreadableValuesAreNullAndFoldWithEachOther)
+{
+    Open();
+    const ReportValues unreadable{NaN, 4.5, NaN, 50, 20, 35, 40};
+    Report(100, unreadable, 0x0F, 0xFF);
+    Report(200, unreadable, 0x0F, 0xFF);
+    Report(300, 220);
+    Tick(1000);
+    const auto rows = Rows();
+    ASSERT_EQ(Shape(rows), (Shapes{"1:1", "3:0"}));
+    EXPECT_TRUE(std::isnan(rows[0].values[0]));
+    EXPECT_TRUE(std::isnan(rows[0].values[2]));
+    EXPECT_DOUBLE_EQ(rows[0].values[1], 4.5);
+}
+
+TEST_F(StoreFixture, AStatusByteChangeEndsTheFold)
+{
+    Open();
+    Report(100, 220, 0x0F, 0xFF);
+    Report(200, 220, 0x0E, 0xFF);
+    Report(300, 220, 0x0E, 0x7F);
+    Report(400, 220, 0x0E, 0x7F);
+    Tick(1000);
+    EXPECT_EQ(Shape(Rows()), (Shapes{"1:0", "2:0", "3:1"}));
+}
+
+TEST_F(StoreFixture, NumbersGoOnAfterARestartWithANewRowForTheSameReport)
+{
+    Open();
+    Report(100, 220);
+    Report(200, 220);
+    Tick(1000);
+    store.reset();
+    store = std::make_unique<ReadingStore>(*core, NoTimer());
+    Report(1100, 220);
+    Tick(2000);
+    EXPECT_EQ(Shape(Rows()), (Shapes{"1:1", "3:0"}));
+}
+
+TEST_F(StoreFixture, WhatWaitsIsWrittenWhenTheStoreEnds)
+{
+    Open();
+    Report(100, 220);
+    Report(200, 221);
+    store.reset();
+    std::string error;
+    auto reader = StoreReader::open(temp.fileStd(QStringLiteral("history.db")), error);
+    ASSERT_TRUE(reader) << error;
+    EXPECT_EQ(reader->countReadingsBetween(0, std::numeric_limits<std::int64_t>::max()), 2);
+}
+
+TEST_F(StoreFixture, TheStoreSitsBesideTheHistoryAndFollowsItsName)
+{
+    Open();
+    EXPECT_EQ(store->path(), temp.fileStd(QStringLiteral("history.db")));
+    Report(100, 220);
+    Tick(1000);
+    Report(1200, 221);
+    core->setLogFileName(temp.file(QStringLiteral("second.log")));
+    Report(1300, 221);
+    Tick(2000);
+    EXPECT_EQ(Shape(RowsOf(temp.fileStd(QStringLiteral("history.db")))), (Shapes{"1:0", "2:0"}));
+    EXPECT_EQ(store->path(), temp.fileStd(QStringLiteral("second.db")));
+    const auto rows = Rows();
+    ASSERT_EQ(Shape(rows), (Shapes{"1:0"}));
+    EXPECT_EQ(rows[0].timeMs, StartMs() + 1300);
+}
+
+TEST_F(StoreFixture, PortSilenceRemarksAndProblemsBecomeEventsWithTheRecordsText)
+{
+    Open();  // the core's port 0 names no device: its opening fails
+    core->WriteSysLog(0, "No Report 5s");
+    Listener().unitSilent(5);
+    core->WriteRemark(QStringLiteral("ワーク交換 done"));
+    core->ReportProblem(QStringLiteral("a bad setting"));
+    Listener().historyFailed(ENOSPC);
+    Tick(1000);
+
+    std::vector<std::string> events;
+    for (const StoredEvent& event : Events())
+        events.push_back(event.kind + " " + event.text);
+    EXPECT_EQ(events, (std::vector<std::string>{"port Comm Open Error Port.0", "silence No Report 5s",
+                                                "remark ワーク交換 done", "system a bad setting",
+                                                "system History file cannot be written: No space left on device"}));
+    EXPECT_EQ(Events()[0].timeMs, StartMs());
+}
+
+TEST_F(StoreFixture, AlarmAndStatusRecordsAreKeptEvenWhenTheHistoryGetsNone)
+{
+    Open("[Alarm]\nRecords=0\n");
+    AlarmTracker alarms(*core);
+    store->follow(alarms);
+    Reading reading{};
+    reading.timeMilliseconds = StartMs() + 500;
+    reading.page.LampOn[8] = true;  // DC OCR
+    reading.page.LampOn[0] = true;  // Ready
+    static_cast<MonitorObserver&>(alarms).reportDecoded(reading, true);
+    clock.now = clock.now.addSecs(1);
+    alarms.acknowledgeAll();
+    Tick(1000);
+
+    std::vector<std::string> events;
+    for (const StoredEvent& event : Events())
+        if (event.kind == "alarm" || event.kind == "status")
+            events.push_back(std::to_string(event.timeMs - StartMs()) + " " + event.kind + " " + event.text);
+    EXPECT_EQ(events, (std::vector<std::string>{"500 status Status ON Ready", "500 alarm Alarm ON DC OCR",
+                                                "1000 alarm Alarm ACK DC OCR"}));
+    EXPECT_EQ(RecordsWith(QStringLiteral("Alarm ")), 0);
+}
+
+}  // namespace
