@@ -39,25 +39,7 @@ AlarmTracker::~AlarmTracker()
 
 const std::array<LampInfo, 16>& AlarmTracker::Lamps()
 {
-    static const std::array<LampInfo, 16> lamps{{
-        {"Ready", false},
-        {"ALARM", true},
-        {"Heat ON", false},
-        {"Heat Ready", false},
-        {"Intelock", true},
-        {"Water 1", true},
-        {"Water 2", true},
-        {"FUSE", true},
-        {"DC OCR", true},
-        {"Check SW", true},
-        {"L Select", false},
-        {"R Select", false},
-        {"F. Low", true},
-        {"F. High", true},
-        {"HF O.C.R.", true},
-        {"L. Touch", true},
-    }};
-    return lamps;
+    return ReportLamps();
 }
 
 AlarmState AlarmTracker::state(int lamp) const

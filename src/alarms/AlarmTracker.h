@@ -46,6 +46,7 @@
 // went dark meanwhile clears at that report.
 #include "alarms/FlapWindow.h"
 #include "monitor/MonitorObserver.h"
+#include "report/ReportLamps.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -60,11 +61,6 @@ class MonitorCore;
 class QTimer;
 
 enum class AlarmState { Normal, RaisedUnacknowledged, RaisedAcknowledged, ClearedUnacknowledged };
-
-struct LampInfo {
-    const char* name;  // as the main window captions it
-    bool alarm;        // a red lamp
-};
 
 // One raise of one alarm, for the alarm list.
 struct AlarmOccurrence {

@@ -2,6 +2,7 @@
 
 #include "report/HexPair.h"
 #include "report/HexText.h"
+#include "report/ReportLamps.h"
 
 #include <stdexcept>
 
@@ -10,7 +11,6 @@ namespace {
 constexpr std::size_t DecodedLength = 27;
 constexpr std::size_t RawByteCount = 9;
 constexpr const char* DegreeCelsius = "\x81\x8E";
-constexpr int AlarmLamp = 1;
 
 void RequireLength(std::string_view report, std::size_t length)
 {
@@ -40,16 +40,6 @@ std::string Hex2(std::uint8_t value)
     return text;
 }
 
-void SetLamps(DecodedReport& decoded)
-{
-    for (int bit = 0; bit < 8; ++bit) {
-        const bool set1 = (decoded.Status1 >> bit) & 1;
-        const bool set2 = (decoded.Status2 >> bit) & 1;
-        decoded.LampOn[bit] = bit == AlarmLamp ? set1 : !set1;
-        decoded.LampOn[8 + bit] = !set2;
-    }
-}
-
 }  // namespace
 
 DecodedReport DecodeReportFields(std::string_view report)
@@ -59,7 +49,7 @@ DecodedReport DecodeReportFields(std::string_view report)
     decoded.Status1 = StatusByte(report, 24);
     decoded.Status2 = StatusByte(report, 26);
     decoded.StatusText = "Staus:" + Hex2(decoded.Status1) + "," + Hex2(decoded.Status2);
-    SetLamps(decoded);
+    decoded.LampOn = LampsOf(decoded.Status1, decoded.Status2);
     decoded.LIDC = Bytes(report, 4, 5) + "." + Bytes(report, 6, 6) + "A";
     decoded.LEDC = Bytes(report, 1, 3) + "V";
     decoded.LIHF = Bytes(report, 7, 8) + "." + Bytes(report, 9, 9) + "A";
