@@ -11,6 +11,7 @@
 
 #include <QTimer>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -132,10 +133,12 @@ void ReadingStore::Flush()
     if (path_.empty())
         return;  // no history name yet: the rows wait for one
     std::string error;
-    if (WriteWaiting(error))
-        Succeeded();
-    else
-        Failed(error);
+    if (!WriteWaiting(error))
+        return Failed(error);
+    if (std::exchange(fileRemoved_, false) && !failing_)
+        core_.ReportProblem(QStringLiteral("Reading store %1 was removed; a new one is started")
+                                .arg(QString::fromStdString(path_)));
+    Succeeded();
 }
 
 bool ReadingStore::WriteWaiting(std::string& error)
@@ -144,6 +147,7 @@ bool ReadingStore::WriteWaiting(std::string& error)
     // nobody can see any more; a new file at the path is the store now.
     if (db_ && !db_->stillThere()) {
         db_.reset();
+        fileRemoved_ = true;
         error = "the file was removed";
     }
     if (!db_)

@@ -86,5 +86,6 @@ private:
     std::string path_;  // empty while the history has no name
     std::string lastSystemText_;  // UTF-8; the notice after a record names it
     bool failing_ = false;
+    bool fileRemoved_ = false;  // under our feet, since the last write
     QTimer* tick_ = nullptr;
 };
