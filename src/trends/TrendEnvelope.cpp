@@ -9,7 +9,8 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// std::fmin and std::fmax, inlined: this runs for every second of eight hours.
+// std::fmin and std::fmax, inlined: this runs for every second of eight
+// hours and every report of ten minutes.
 double Lesser(double a, double b)
 {
     return b < a || std::isnan(a) ? b : a;
@@ -20,17 +21,17 @@ double Greater(double a, double b)
     return b > a || std::isnan(a) ? b : a;
 }
 
-// Folds the buckets of one column together, then hands the column on.
+// Folds the points of one column together, then hands the column on.
 class ColumnFolder {
 public:
     explicit ColumnFolder(std::vector<EnvelopePoint>& out) : out_(out) {}
 
-    void add(std::int64_t columnMs, const TrendBucket& bucket)
+    void add(std::int64_t columnMs, const EnvelopePoint& point)
     {
         if (columnMs != column_.timeMs)
             flush(columnMs);
-        column_.min = Lesser(column_.min, bucket.min);
-        column_.max = Greater(column_.max, bucket.max);
+        column_.min = Lesser(column_.min, point.min);
+        column_.max = Greater(column_.max, point.max);
     }
 
     void flush(std::int64_t nextColumnMs)
@@ -47,12 +48,13 @@ private:
     EnvelopePoint column_{std::numeric_limits<std::int64_t>::min(), NaN, NaN};
 };
 
-} // namespace
-
-std::vector<EnvelopePoint> EnvelopeInColumns(const std::vector<TrendBucket>& buckets, std::int64_t fromMs,
-                                             std::int64_t toMs, int columns)
+// Items come in time order: the column is found once by division, then
+// followed by its edges, so only a new column costs a floor().
+template <typename Item, typename PointOf>
+std::vector<EnvelopePoint> FoldInColumns(const std::vector<Item>& items, std::int64_t fromMs, std::int64_t toMs,
+                                         int columns, double narrowestMs, PointOf pointOf)
 {
-    const double columnMs = std::max(1000.0, static_cast<double>(toMs - fromMs) / std::max(columns, 1));
+    const double columnMs = std::max(narrowestMs, static_cast<double>(toMs - fromMs) / std::max(columns, 1));
     const auto columnStart = [&](std::int64_t column) {
         return fromMs + static_cast<std::int64_t>(std::floor(static_cast<double>(column) * columnMs));
     };
@@ -60,30 +62,47 @@ std::vector<EnvelopePoint> EnvelopeInColumns(const std::vector<TrendBucket>& buc
     points.reserve(static_cast<std::size_t>(std::max(columns, 0)) + 1);
     ColumnFolder folder(points);
     std::optional<std::int64_t> previous;
-    // Buckets come in time order: the column is found once by division, then
-    // followed by its edges, so only a new column costs a floor().
     std::int64_t column = 0, start = 0, next = 0;
-    for (const TrendBucket& bucket : buckets) {
-        if (!previous || bucket.secondMs >= next + static_cast<std::int64_t>(columnMs)) {
-            column = static_cast<std::int64_t>(std::floor(static_cast<double>(bucket.secondMs - fromMs) / columnMs));
+    for (const Item& item : items) {
+        const EnvelopePoint point = pointOf(item);
+        if (!previous || point.timeMs >= next + static_cast<std::int64_t>(columnMs)) {
+            column = static_cast<std::int64_t>(std::floor(static_cast<double>(point.timeMs - fromMs) / columnMs));
             start = columnStart(column);
             next = columnStart(column + 1);
         }
         // The edges decide, the division only comes close.
-        while (bucket.secondMs >= next) {
+        while (point.timeMs >= next) {
             start = next;
             next = columnStart(++column + 1);
         }
-        while (bucket.secondMs < start) {
+        while (point.timeMs < start) {
             next = start;
             start = columnStart(--column);
         }
         // A column skipped entirely is a gap too.
         if (previous && column > *previous + 1)
             folder.flush(columnStart(*previous + 1));
-        folder.add(start, bucket);
+        folder.add(start, point);
         previous = column;
     }
     folder.flush(0);
     return points;
+}
+
+} // namespace
+
+std::vector<EnvelopePoint> EnvelopeInColumns(const std::vector<TrendBucket>& buckets, std::int64_t fromMs,
+                                             std::int64_t toMs, int columns)
+{
+    return FoldInColumns(buckets, fromMs, toMs, columns, 1000.0, [](const TrendBucket& bucket) {
+        return EnvelopePoint{bucket.secondMs, bucket.min, bucket.max};
+    });
+}
+
+std::vector<EnvelopePoint> SamplesInColumns(const std::vector<TrendSample>& samples, std::int64_t fromMs,
+                                            std::int64_t toMs, int columns)
+{
+    return FoldInColumns(samples, fromMs, toMs, columns, 1.0, [](const TrendSample& sample) {
+        return EnvelopePoint{sample.timeMs, sample.value, sample.value};
+    });
 }

@@ -18,3 +18,8 @@ struct EnvelopePoint {
 // one gap point, so that lines and fills break there instead of bridging it.
 std::vector<EnvelopePoint> EnvelopeInColumns(const std::vector<TrendBucket>& buckets, std::int64_t fromMs,
                                              std::int64_t toMs, int columns);
+
+// Full-rate samples brought down the same way, in columns as narrow as a
+// millisecond: ten minutes at line rate are some fifty samples a column.
+std::vector<EnvelopePoint> SamplesInColumns(const std::vector<TrendSample>& samples, std::int64_t fromMs,
+                                            std::int64_t toMs, int columns);

@@ -93,11 +93,15 @@ std::vector<TrendSample> TrendModel::samples(ReportValue value, std::int64_t fro
         return result;
     const double* values = &sampleValues_[static_cast<std::size_t>(value) * FullRateCapacity];
     const std::int64_t oldestKept = newestMs_ - FullRateSpanMs + 1;
-    for (std::size_t age = firstSampleAtOrAfter(std::max(fromMs, oldestKept)); age < sampleCount_; ++age) {
-        const std::size_t slot = sampleSlot(age);
+    const std::size_t first = firstSampleAtOrAfter(std::max(fromMs, oldestKept));
+    result.reserve(sampleCount_ - first);
+    // Consecutive samples lie in consecutive slots, round the ring.
+    std::size_t slot = sampleSlot(first);
+    for (std::size_t age = first; age < sampleCount_; ++age) {
         if (sampleTimes_[slot] > toMs)
             break;
         result.push_back({sampleTimes_[slot], values[slot]});
+        slot = slot + 1 == FullRateCapacity ? 0 : slot + 1;
     }
     return result;
 }

@@ -91,9 +91,18 @@ void TrendPlots::setTimeRange(std::int64_t fromMs, std::int64_t toMs)
 
 void TrendPlots::showSamples(const TrendModel& model)
 {
+    const int columns = this->columns();
     for (const Curves& curves : curves_) {
+        const auto samples = model.samples(curves.value, fromMs_, toMs_);
+        // Many reports a pixel column (ten minutes at line rate): the band
+        // shows the same pixels as a line through all of them, for far less.
+        if (samples.size() > BandAbove * static_cast<std::size_t>(std::max(columns, 1))) {
+            showBand(curves, SamplesInColumns(samples, fromMs_, toMs_, columns));
+            continue;
+        }
         QVector<QCPGraphData> points;
-        for (const TrendSample& sample : model.samples(curves.value, fromMs_, toMs_))
+        points.reserve(static_cast<qsizetype>(samples.size()));
+        for (const TrendSample& sample : samples)
             points.append({Seconds(sample.timeMs), sample.value});
         curves.line->data()->set(points, true);
         curves.band->data()->clear();
@@ -103,19 +112,21 @@ void TrendPlots::showSamples(const TrendModel& model)
 
 void TrendPlots::showEnvelopes(const TrendModel& model)
 {
-    for (const Curves& curves : curves_) {
-        const auto buckets = model.buckets(curves.value, fromMs_, toMs_);
-        const auto envelope = EnvelopeInColumns(buckets, fromMs_, toMs_, columns());
-        QVector<QCPGraphData> band;
-        band.reserve(2 * static_cast<qsizetype>(envelope.size()));
-        for (const EnvelopePoint& point : envelope) {
-            band.append({Seconds(point.timeMs), point.min});
-            band.append({Seconds(point.timeMs), point.max});
-        }
-        curves.line->data()->clear();
-        curves.band->data()->set(band, true);
-    }
+    for (const Curves& curves : curves_)
+        showBand(curves, EnvelopeInColumns(model.buckets(curves.value, fromMs_, toMs_), fromMs_, toMs_, columns()));
     fitValueAxes();
+}
+
+void TrendPlots::showBand(const Curves& curves, const std::vector<EnvelopePoint>& envelope)
+{
+    QVector<QCPGraphData> band;
+    band.reserve(2 * static_cast<qsizetype>(envelope.size()));
+    for (const EnvelopePoint& point : envelope) {
+        band.append({Seconds(point.timeMs), point.min});
+        band.append({Seconds(point.timeMs), point.max});
+    }
+    curves.line->data()->clear();
+    curves.band->data()->set(band, true);
 }
 
 // Each value scale fits what it shows, with a little room above and below.

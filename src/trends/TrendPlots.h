@@ -4,6 +4,7 @@
 // redraw paints one widget once. Each value has a line for full-rate
 // samples and a minimum/maximum band for per-second buckets;
 // alarm raises are dashed red lines across all plots.
+#include "trends/TrendEnvelope.h"
 #include "trends/TrendPlotKinds.h"
 #include "trends/TrendRecorder.h"
 
@@ -26,6 +27,9 @@ public:
     // only while there are few.
     static constexpr std::size_t MaxDrawnMarks = 200;
     static constexpr std::size_t MaxNamedMarks = 12;
+    // Beyond this many full-rate samples a pixel column, they are drawn as
+    // a band like the per-second buckets.
+    static constexpr std::size_t BandAbove = 8;
 
     explicit TrendPlots(QWidget* parent);
     QCustomPlot* widget() const { return plot_; }
@@ -52,6 +56,7 @@ private:
     };
 
     void addPlot(int row, const TrendPlotKind& kind);
+    void showBand(const Curves& curves, const std::vector<EnvelopePoint>& envelope);
     void fitValueAxes();
     int columns() const;
     void addMarkLine(double seconds);

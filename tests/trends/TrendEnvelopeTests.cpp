@@ -65,3 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ColumnsAreNeverNarrowerThanASecond", Seconds({0, 1, 2}), 3, 300, "0:0-0 1:1-1 2:2-2 "},
         Case{"NoBucketsNoPoints", {}, 10, 10, ""}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Full-rate samples fold the same way, in columns narrower than a second.
+TEST(SamplesInColumns, FoldsReportsIntoMillisecondColumnsAndBreaksAtUnreadableOnes)
+{
+    std::vector<TrendSample> samples;
+    for (int ms = 0; ms < 1000; ms += 10)
+        samples.push_back({ms, ms >= 500 && ms < 600 ? NaN : static_cast<double>(ms)});
+    const auto points = SamplesInColumns(samples, 0, 1000, 10);
+    std::string text;
+    for (const EnvelopePoint& p : points)
+        text += std::to_string(p.timeMs) + ":" + (std::isnan(p.min) ? "gap" : std::to_string(static_cast<int>(p.min)) + "-" + std::to_string(static_cast<int>(p.max))) + " ";
+    EXPECT_EQ(text, "0:0-90 100:100-190 200:200-290 300:300-390 400:400-490 500:gap 600:600-690 700:700-790 800:800-890 900:900-990 ");
+}

@@ -19,8 +19,8 @@ constexpr std::int64_t Now = 1'184'700'000'000;
 constexpr std::int64_t Minute = 60'000;
 constexpr std::int64_t Hour = 60 * Minute;
 
-// Graphs come three per value, in the order of the plots: the full-rate
-// line, the envelope's maximum and its minimum.
+// Graphs come two per value, in the order of the plots: the full-rate line
+// and the band of each pixel column's minimum and maximum.
 constexpr int VoltageLine = 0;
 constexpr int VoltageBand = 1;  // each column's minimum and maximum
 
@@ -122,6 +122,24 @@ TEST_F(TrendViewTest, EachWindowDrawsItsSpanUpToNowFromSamplesOrFromEnvelopes)
             EXPECT_LE(envelopePoints, FirstPlot().width() + 1) << "one point per pixel column at most";
         }
     }
+}
+
+TEST_F(TrendViewTest, ReportsDenserThanThePixelsAreDrawnAsABand)
+{
+    // Ten minutes at the line's rate: about 130 reports a second.
+    for (std::int64_t t = Now - 10 * Minute; t <= Now; t += 8)
+        Report(t, 200 + static_cast<double>(t % 7));
+    ShownView();
+    view.setWindow(std::chrono::minutes(10));
+    view.refresh(Now);
+    EXPECT_EQ(Plot().graph(VoltageLine)->dataCount(), 0);
+    const int columns = Plot().graph(VoltageBand)->dataCount() / 2;
+    EXPECT_GT(columns, 100);
+    // As wide as the plot was when drawn; its axis labels may since have
+    // taken a few pixels.
+    EXPECT_LE(columns, Plot().width());
+    MoveMouseTo(Now - Minute, FirstPlot());
+    EXPECT_EQ(LabelPart(1), "DC voltage 200–206 V");
 }
 
 TEST_F(TrendViewTest, PausedTheDrawnRangeStaysAndResumingCatchesUp)
