@@ -1,0 +1,137 @@
+#include "export/ExportOptions.h"
+
+#include <ctime>
+
+namespace {
+
+// Digits at `at`, exactly `width` of them.
+std::optional<int> Number(std::string_view text, std::size_t at, std::size_t width)
+{
+    if (at + width > text.size())
+        return std::nullopt;
+    int value = 0;
+    for (char c : text.substr(at, width)) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool Separated(std::string_view text)
+{
+    return text[4] == '-' && text[7] == '-' && (text[10] == ' ' || text[10] == 'T') && text[13] == ':'
+           && (text.size() == 16 || text[16] == ':');
+}
+
+std::optional<std::int64_t> LocalMilliseconds(std::tm fields)
+{
+    std::tm normalised = fields;
+    normalised.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&normalised);
+    // mktime moves 31 February into March and a skipped hour onwards.
+    if (seconds == static_cast<std::time_t>(-1) || normalised.tm_year != fields.tm_year
+        || normalised.tm_mon != fields.tm_mon || normalised.tm_mday != fields.tm_mday
+        || normalised.tm_hour != fields.tm_hour || normalised.tm_min != fields.tm_min
+        || normalised.tm_sec != fields.tm_sec)
+        return std::nullopt;
+    return static_cast<std::int64_t>(seconds) * 1000;
+}
+
+constexpr const char* Usage =
+    "Usage: quenmark-export [--from TIME] [--to TIME] [--encoding utf8|cp932] [--events] [--out FILE] STORE.db\n";
+
+}  // namespace
+
+std::optional<std::int64_t> ParseLocalDateTime(std::string_view text)
+{
+    if ((text.size() != 16 && text.size() != 19) || !Separated(text))
+        return std::nullopt;
+    const auto year = Number(text, 0, 4), month = Number(text, 5, 2), day = Number(text, 8, 2);
+    const auto hour = Number(text, 11, 2), minute = Number(text, 14, 2);
+    const auto second = text.size() == 19 ? Number(text, 17, 2) : std::optional<int>(0);
+    if (!year || !month || !day || !hour || !minute || !second || *month < 1 || *month > 12 || *hour > 23
+        || *minute > 59 || *second > 59 || *day < 1)
+        return std::nullopt;
+    std::tm fields{};
+    fields.tm_year = *year - 1900;
+    fields.tm_mon = *month - 1;
+    fields.tm_mday = *day;
+    fields.tm_hour = *hour;
+    fields.tm_min = *minute;
+    fields.tm_sec = *second;
+    return LocalMilliseconds(fields);
+}
+
+ParsedExportArguments ParseExportArguments(const std::vector<std::string>& arguments)
+{
+    ParsedExportArguments parsed;
+    ExportOptions& options = parsed.options;
+    const auto fail = [&parsed](const std::string& error) {
+        parsed.error = error;
+        return parsed;
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            parsed.help = true;
+            return parsed;
+        }
+        if (argument == "--events") {
+            options.content = ExportContent::Events;
+            continue;
+        }
+        const bool takesValue = argument == "--from" || argument == "--to" || argument == "--encoding" || argument == "--out";
+        if (takesValue && i + 1 == arguments.size())
+            return fail(argument + " needs a value");
+        if (argument == "--from" || argument == "--to") {
+            const std::optional<std::int64_t> ms = ParseLocalDateTime(arguments[++i]);
+            if (!ms)
+                return fail(argument + ": \"" + arguments[i] + "\" is no local date and time like \"2026-12-16 08:00\" or \"2026-12-16T08:00:05\"");
+            (argument == "--from" ? options.fromMs : options.toMs) = *ms;
+        } else if (argument == "--encoding") {
+            const std::string& name = arguments[++i];
+            if (name != "utf8" && name != "cp932")
+                return fail("--encoding: \"" + name + "\" is neither utf8 nor cp932");
+            options.encoding = name == "utf8" ? ExportEncoding::Utf8 : ExportEncoding::Cp932;
+        } else if (argument == "--out") {
+            options.outPath = arguments[++i];
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            return fail("unknown option " + argument);
+        } else if (!options.storePath.empty()) {
+            return fail("only one store can be exported at a time");
+        } else {
+            options.storePath = argument;
+        }
+    }
+    if (options.storePath.empty())
+        return fail("no store named");
+    if (options.fromMs >= options.toMs)
+        return fail("--from must come before --to");
+    return parsed;
+}
+
+std::string ExportHelpText()
+{
+    return std::string(Usage) +
+           "Writes the readings (or the events) of a Quenmark reading store as CSV (RFC 4180, CR LF).\n"
+           "\n"
+           "  --from TIME       first reading to write, local time \"2026-12-16 08:00\", seconds\n"
+           "                    optional, \"T\" instead of the blank accepted; default: the first\n"
+           "  --to TIME         readings before this time (it is not included); default: the last\n"
+           "  --encoding E      utf8 (default, begins with a byte-order mark) or cp932\n"
+           "  --events          the events (date time, kind, text) instead of the readings\n"
+           "  --out FILE        writes FILE (replaced only when the export is complete);\n"
+           "                    default: standard output\n"
+           "  -h, --help        this text\n"
+           "\n"
+           "Readings: one row per stored row. Columns: date and time of arrival, local time with\n"
+           "milliseconds (\"2026-12-16 08:00:01.234\"); the seven values with their units (empty\n"
+           "where the report's field was unreadable); status bytes 1 and 2 as decimal numbers\n"
+           "(0-255); the names of the lit alarm lamps, separated by \"; \"; Repeats: how many\n"
+           "further equal reports were folded into the row (0: none); Last time: the arrival of\n"
+           "the last of them (empty when Repeats is 0). Folded rows are not written out again.\n"
+           "\n"
+           "Exit status: 0 done, 2 bad arguments or dates, 3 the store cannot be opened or read,\n"
+           "4 the output cannot be written.\n";
+}

@@ -1,0 +1,81 @@
+#include "export/ExportRows.h"
+
+#include "history/TextCodec.h"
+#include "report/ReportLamps.h"
+#include "report/ReportValues.h"
+
+namespace {
+
+// The store's texts are UTF-8.
+std::string Encoded(const std::string& utf8, ExportEncoding encoding)
+{
+    if (encoding == ExportEncoding::Utf8)
+        return utf8;
+    return ToAnsi(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+}  // namespace
+
+void WriteReadingHeader(CsvOutput& out, ExportEncoding encoding)
+{
+    out.field("Date time");
+    for (std::size_t i = 0; i < ReportValueCount; ++i) {
+        const auto value = static_cast<ReportValue>(i);
+        out.field(Encoded(std::string(ReportValueName(value)) + " [" + std::string(ReportValueUnit(value)) + "]", encoding));
+    }
+    for (const char* name : {"Status 1 (decimal)", "Status 2 (decimal)", "Alarms", "Repeats", "Last time"})
+        out.field(name);
+    out.endRow();
+}
+
+void WriteEventHeader(CsvOutput& out, ExportEncoding)
+{
+    for (const char* name : {"Date time", "Kind", "Text"})
+        out.field(name);
+    out.endRow();
+}
+
+std::string LitAlarmNames(std::uint8_t status1, std::uint8_t status2)
+{
+    const LampStates lit = LampsOf(status1, status2);
+    std::string names;
+    for (std::size_t lamp = 0; lamp < LampCount; ++lamp) {
+        if (!lit[lamp] || !ReportLamps()[lamp].alarm)
+            continue;
+        if (!names.empty())
+            names += "; ";
+        names += ReportLamps()[lamp].name;
+    }
+    return names;
+}
+
+void ReadingRows::write(const StoredReading& row)
+{
+    out_.plain(time_.format(row.timeMs));
+    for (double value : row.values)
+        out_.number(value);
+    out_.integer(row.status1);
+    out_.integer(row.status2);
+    out_.field(AlarmsOf(row.status1, row.status2));
+    out_.integer(row.repeats);
+    out_.plain(row.repeats > 0 ? lastTime_.format(row.lastMs) : std::string_view());
+    out_.endRow();
+}
+
+const std::string& ReadingRows::AlarmsOf(std::uint8_t status1, std::uint8_t status2)
+{
+    const int pair = status1 << 8 | status2;
+    if (pair != alarmsFor_) {
+        alarmsFor_ = pair;
+        alarms_ = LitAlarmNames(status1, status2);
+    }
+    return alarms_;
+}
+
+void EventRows::write(const StoredEvent& event)
+{
+    out_.plain(time_.format(event.timeMs));
+    out_.field(event.kind);
+    out_.field(Encoded(event.text, encoding_));
+    out_.endRow();
+}
