@@ -2,6 +2,7 @@
 
 #include "history/LogRecord.h"
 #include "store/SqliteStatement.h"
+#include "store/StoreSchema.h"
 
 #include <sqlite3.h>
 
@@ -33,14 +34,26 @@ StoredReading ReadingAt(const SqliteStatement& row)
     return reading;
 }
 
+// A folded row stands for its first and its last report: both are points
+// of the seconds they fall in. The last value of a second is the latest
+// point's (a lone max() aggregate picks the row its bare columns come from).
 std::string SecondQuery()
 {
-    std::string sql = "SELECT time_ms / 1000";
-    for (const char* kind : {"MIN", "MAX"})
-        for (const char* column : {"dc_voltage", "dc_current", "hf_current", "output_setting", "frequency",
-                                   "temperature1", "temperature2"})
-            sql += std::string(", ") + kind + "(" + column + ")";
-    return sql + " FROM readings WHERE time_ms >= ?1 AND time_ms < ?2 GROUP BY time_ms / 1000 ORDER BY 1";
+    std::string values, lows, highs, lasts;
+    for (int i = 0; i < 7; ++i) {
+        const std::string v = "v" + std::to_string(i);
+        values += std::string(", ") + store_schema::ValueColumns[i];
+        lows += ", MIN(" + v + ")";
+        highs += ", MAX(" + v + ")";
+        lasts += ", lasts." + v;
+    }
+    return "WITH points(t, v0, v1, v2, v3, v4, v5, v6) AS ("
+           "SELECT time_ms" + values + " FROM readings WHERE time_ms >= ?1 AND time_ms < ?2 "
+           "UNION ALL SELECT last_ms" + values + " FROM readings "
+           "WHERE time_ms >= ?1 AND time_ms < ?2 AND repeats > 0 AND last_ms < ?2), "
+           "ranges AS (SELECT t / 1000 AS s" + lows + highs + " FROM points GROUP BY s), "
+           "lasts AS (SELECT t / 1000 AS s, MAX(t), v0, v1, v2, v3, v4, v5, v6 FROM points GROUP BY s) "
+           "SELECT ranges.*" + lasts + " FROM ranges JOIN lasts USING (s) ORDER BY s";
 }
 
 StoredSecond SecondAt(const SqliteStatement& row)
@@ -50,6 +63,7 @@ StoredSecond SecondAt(const SqliteStatement& row)
     for (std::size_t i = 0; i < ReportValueCount; ++i) {
         second.low[i] = row.real(1 + static_cast<int>(i));
         second.high[i] = row.real(1 + static_cast<int>(ReportValueCount + i));
+        second.last[i] = row.real(1 + static_cast<int>(2 * ReportValueCount + i));
     }
     return second;
 }

@@ -32,10 +32,11 @@ struct StoredEvent {
     std::string text;  // UTF-8
 };
 
-// The seven values of one second: the range each value took.
+// The seven values of one second: the range each value took (NaN where no
+// readable value came in that second) and the second's last report's values.
 struct StoredSecond {
     std::int64_t secondStartMs = 0;
-    ReportValues low{}, high{};  // NaN where no readable value came in that second
+    ReportValues low{}, high{}, last{};
 };
 
 class StoreReader {
@@ -48,8 +49,9 @@ public:
     // with error() set on an SQLite error.
     bool forEachReading(std::int64_t fromMs, std::int64_t toMs, const std::function<bool(const StoredReading&)>& visit);
     bool forEachEvent(std::int64_t fromMs, std::int64_t toMs, const std::function<bool(const StoredEvent&)>& visit);
-    // Rows with fromMs <= time_ms < toMs summed up per second of time_ms,
-    // oldest first: what a coarse view needs of a long stretch.
+    // Rows with fromMs <= time_ms < toMs summed up per second, oldest first,
+    // a folded row counting at its first and, before toMs, its last time:
+    // what a coarse view needs of a long stretch.
     bool forEachSecond(std::int64_t fromMs, std::int64_t toMs, const std::function<bool(const StoredSecond&)>& visit);
 
     // Up to `limit` rows with seq > afterSeq, in seq order (the publisher's

@@ -32,8 +32,25 @@ void TrendModel::add(std::int64_t timeMs, const ReportValues& values)
         return;
     }
     newestMs_ = timeMs;
+    any_ = true;
     addSample(timeMs, values);
     addToBucket(timeMs, values);
+}
+
+void TrendModel::addSecond(std::int64_t secondMs, const ReportValues& min, const ReportValues& max,
+                           const ReportValues& last)
+{
+    const std::int64_t second = StartOfSecond(secondMs);
+    if (!empty() && second < StartOfSecond(newestMs_)) {
+        ++dropped_;
+        return;
+    }
+    newestMs_ = std::max(newestMs_, second);
+    any_ = true;
+    const std::size_t slot = bucketSlot(second);
+    bucketSeconds_[slot] = second;
+    for (std::size_t v = 0; v < ReportValueCount; ++v)
+        bucketValues_[v * BucketCount + slot] = Extremes{min[v], max[v], last[v]};
 }
 
 void TrendModel::addSample(std::int64_t timeMs, const ReportValues& values)

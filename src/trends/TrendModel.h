@@ -41,6 +41,11 @@ public:
     // Times must not go back; a report older than the newest one is dropped
     // (and counted), one at the same millisecond is kept.
     void add(std::int64_t timeMs, const ReportValues& values);
+    // A second summed up elsewhere (the reading store), for the per-second
+    // table only: the trend's older part filled before reports arrive. Like
+    // add(), a second before the newest report's is dropped.
+    void addSecond(std::int64_t secondMs, const ReportValues& min, const ReportValues& max,
+                   const ReportValues& last);
 
     // Full-rate samples with fromMs <= time <= toMs, oldest first, among
     // those of the last 10 minutes before newestMs().
@@ -49,7 +54,7 @@ public:
     // first, among the last 8 hours of seconds up to newestMs()'s.
     std::vector<TrendBucket> buckets(ReportValue value, std::int64_t fromMs, std::int64_t toMs) const;
 
-    bool empty() const { return sampleCount_ == 0; }
+    bool empty() const { return !any_; }
     // The time of the newest report kept; 0 while empty.
     std::int64_t newestMs() const { return newestMs_; }
     std::int64_t droppedCount() const { return dropped_; }
@@ -81,4 +86,5 @@ private:
 
     std::int64_t newestMs_ = 0;
     std::int64_t dropped_ = 0;
+    bool any_ = false;  // a report or a second was added
 };

@@ -1,8 +1,13 @@
 #include "trends/TrendRecorder.h"
 
 #include "monitor/Reading.h"
+#include "store/StoreReader.h"
+#include "store/StoreSchema.h"
 
+#include <QRegularExpression>
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -14,6 +19,18 @@ bool EarlierThan(const AlarmMark& mark, std::int64_t timeMs)
 bool LaterThan(std::int64_t timeMs, const AlarmMark& mark)
 {
     return timeMs < mark.timeMs;
+}
+
+// "Alarm ON F. High" or a flapping summary "Alarm ON F. High x16": the lamp.
+std::optional<QString> RaisedLamp(const StoredEvent& event)
+{
+    constexpr std::string_view Raise = "Alarm ON ";
+    if (event.kind != store_schema::KindAlarm || !event.text.starts_with(Raise))
+        return std::nullopt;
+    QString lamp = QString::fromStdString(event.text.substr(Raise.size()));
+    static const QRegularExpression Count(QStringLiteral(" x\\d+$"));
+    lamp.remove(Count);
+    return lamp;
 }
 
 } // namespace
@@ -43,4 +60,31 @@ std::vector<AlarmMark> TrendRecorder::alarmMarks(std::int64_t fromMs, std::int64
     const auto first = std::lower_bound(marks_.begin(), marks_.end(), fromMs, EarlierThan);
     const auto last = std::upper_bound(first, marks_.end(), toMs, LaterThan);
     return {first, last};
+}
+
+bool TrendRecorder::fillFrom(StoreReader& reader, std::int64_t nowMs, std::string& error)
+{
+    const std::int64_t fullRateFrom = nowMs - TrendModel::FullRateSpanMs;
+    const std::int64_t from = nowMs - TrendModel::BucketSpanMs;
+    const bool read =
+        reader.forEachSecond(from, fullRateFrom,
+                             [this](const StoredSecond& second) {
+                                 model_.addSecond(second.secondStartMs, second.low, second.high, second.last);
+                                 return true;
+                             })
+        && reader.forEachReading(fullRateFrom, nowMs + 1,
+                                 [this](const StoredReading& row) {
+                                     model_.add(row.timeMs, row.values);
+                                     if (row.repeats > 0)
+                                         model_.add(row.lastMs, row.values);
+                                     return true;
+                                 })
+        && reader.forEachEvent(from, nowMs + 1, [this](const StoredEvent& event) {
+               if (const auto lamp = RaisedLamp(event))
+                   markAlarm(event.timeMs, *lamp);
+               return true;
+           });
+    if (!read)
+        error = reader.error();
+    return read;
 }

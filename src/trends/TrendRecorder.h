@@ -9,7 +9,10 @@
 #include <QString>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
+
+class StoreReader;
 
 struct AlarmMark {
     std::int64_t timeMs;
@@ -24,6 +27,13 @@ public:
     static constexpr std::size_t MaxAlarmMarks = 10000;
 
     const TrendModel& model() const { return model_; }
+
+    // Fills the trend with the 8 hours before `nowMs` from the reading
+    // store, before the first live report: the last 10 minutes row by row
+    // (a folded row at its first and its last time), the rest per second,
+    // and the alarm raises as marks. False with `error` set when the store
+    // could not be read; what was read stays.
+    bool fillFrom(StoreReader& reader, std::int64_t nowMs, std::string& error);
 
     // An alarm raised at `timeMs`; marks may come in any order.
     void markAlarm(std::int64_t timeMs, const QString& text);

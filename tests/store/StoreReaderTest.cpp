@@ -100,23 +100,33 @@ TEST_F(StoreReaderTest, ReadingsAfterASeqComeInSeqOrderUpToTheLimit)
     EXPECT_TRUE(reader.error().empty());
 }
 
-TEST_F(StoreReaderTest, SecondsSumUpEachValuesRangeIgnoringUnreadableOnes)
+TEST_F(StoreReaderTest, SecondsSumUpEachValuesRangeAndLastValueIgnoringUnreadableOnes)
 {
     written.Run("INSERT INTO readings VALUES(1,5100,5100,0,10,1,NULL,1,1,1,1,0,0)");
     written.Run("INSERT INTO readings VALUES(2,5600,5600,0,30,1,NULL,1,1,1,1,0,0)");
-    written.Run("INSERT INTO readings VALUES(3,7200,7200,0,20,1,NULL,1,1,1,1,0,0)");
+    written.Run("INSERT INTO readings VALUES(3,5700,5700,0,20,1,NULL,1,1,1,1,0,0)");
+    // Folded from 7.2 s to 9.5 s: a point in both seconds, none between.
+    written.Run("INSERT INTO readings VALUES(4,7200,9500,5,40,1,NULL,1,1,1,1,0,0)");
+    // Its last report lies beyond the range: only its first counts.
+    written.Run("INSERT INTO readings VALUES(10,9800,12500,3,50,1,NULL,1,1,1,1,0,0)");
     StoreReader reader = Open();
     std::vector<StoredSecond> seconds;
     ASSERT_TRUE(reader.forEachSecond(0, 10000, [&](const StoredSecond& s) {
         seconds.push_back(s);
         return true;
-    }));
-    ASSERT_EQ(seconds.size(), 2u);
+    })) << reader.error();
+    ASSERT_EQ(seconds.size(), 3u);
     EXPECT_EQ(seconds[0].secondStartMs, 5000);
     EXPECT_DOUBLE_EQ(seconds[0].low[0], 10);
     EXPECT_DOUBLE_EQ(seconds[0].high[0], 30);
+    EXPECT_DOUBLE_EQ(seconds[0].last[0], 20);
     EXPECT_TRUE(std::isnan(seconds[0].high[2]));
+    EXPECT_TRUE(std::isnan(seconds[0].last[2]));
     EXPECT_EQ(seconds[1].secondStartMs, 7000);
+    EXPECT_EQ(seconds[2].secondStartMs, 9000);
+    EXPECT_DOUBLE_EQ(seconds[2].low[0], 40);
+    EXPECT_DOUBLE_EQ(seconds[2].high[0], 50);
+    EXPECT_DOUBLE_EQ(seconds[2].last[0], 50);
 }
 
 TEST_F(StoreReaderTest, EventsComeBackInTimeOrderAsUtf8)

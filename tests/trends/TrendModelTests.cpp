@@ -195,3 +195,19 @@ TEST(TrendModel, MemoryStaysWithinItsBoundOverEightHoursAtLineRateAndTheRingHold
         << "the ring must reach back the full ten minutes at line rate";
     EXPECT_EQ(model.buckets(ReportValue::OutputSetting, Never, Whole).size(), TrendModel::BucketCount);
 }
+
+TEST(TrendModel, SecondsSummedUpElsewhereFillTheBucketsAndReportsGoOnAfterThem)
+{
+    TrendModel model;
+    model.addSecond(Start + 3000, WithVoltage(200), WithVoltage(220), WithVoltage(210));
+    model.addSecond(Start + 1000, WithVoltage(1), WithVoltage(1), WithVoltage(1));  // older: dropped
+    model.add(Start + 3500, WithVoltage(230));  // the same second: joins its range
+    model.add(Start + 4000, WithVoltage(240));
+
+    EXPECT_EQ(model.droppedCount(), 1);
+    const auto buckets = model.buckets(ReportValue::DcVoltage, Never, Whole);
+    ASSERT_EQ(buckets.size(), 2u);
+    ExpectBucket(buckets[0], Start + 3000, 200, 230, 230);
+    ExpectBucket(buckets[1], Start + 4000, 240, 240, 240);
+    EXPECT_EQ(model.samples(ReportValue::DcVoltage, Never, Whole).size(), 2u);  // only the reports
+}
