@@ -2,17 +2,20 @@
 
 #include "alarms/AlarmTracker.h"
 #include "dashboard/AlarmList.h"
+#include "dashboard/ExportDialog.h"
 #include "dashboard/LampGrid.h"
 #include "dashboard/ValueTile.h"
 #include "monitor/MonitorCore.h"
 #include "monitor/Reading.h"
 #include "monitor/WallClock.h"
+#include "store/StoreReader.h"
 #include "trends/TrendRecorder.h"
 #include "trends/TrendView.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
@@ -36,6 +39,7 @@ DashboardWindow::DashboardWindow(const Parts& parts, QWidget* parent)
       banner_(new QLabel(this)),
       alarms_(new AlarmList(parts.tracker, this)),
       trend_(new TrendView(parts.trends, this)),
+      exportButton_(new QPushButton(QStringLiteral("Export…"), this)),
       refresh_(new QTimer(this)),
       repaint_(new QTimer(this))
 {
@@ -64,10 +68,15 @@ DashboardWindow::DashboardWindow(const Parts& parts, QWidget* parent)
     bottom->setStretchFactor(0, 3);
     bottom->setStretchFactor(1, 2);
 
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    actions->addWidget(exportButton_);
+
     auto* column = new QVBoxLayout(this);
     column->addWidget(banner_);
     column->addWidget(top, 2);
     column->addWidget(bottom, 3);
+    column->addLayout(actions);
 
     setStyleSheet(QStringLiteral("DashboardWindow { background: #0b1014; }"));
     new QShortcut(QKeySequence(Qt::Key_F11), this, [this] { toggleFullScreen(); });
@@ -77,6 +86,7 @@ DashboardWindow::DashboardWindow(const Parts& parts, QWidget* parent)
     refresh_->setInterval(1000);
     connect(refresh_, &QTimer::timeout, this, &DashboardWindow::refresh);
     connect(&tracker_, &AlarmTracker::changed, this, &DashboardWindow::alarmsChanged);
+    connect(exportButton_, &QPushButton::clicked, this, &DashboardWindow::openExportDialog);
     core_.addObserver(*this);
 }
 
@@ -210,4 +220,22 @@ void DashboardWindow::hideEvent(QHideEvent* event)
 {
     refresh_->stop();
     QWidget::hideEvent(event);
+}
+
+ExportDialog* DashboardWindow::exportDialog() const
+{
+    return exportDialog_;
+}
+
+void DashboardWindow::openExportDialog()
+{
+    if (exportDialog_) {
+        exportDialog_->raise();
+        exportDialog_->activateWindow();
+        return;
+    }
+    // The store lies beside the history file the core writes now.
+    exportDialog_ = new ExportDialog(StorePathFor(core_.LogFileName().toStdString()), clock_.Now(), this);
+    exportDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    exportDialog_->show();
 }

@@ -7,6 +7,7 @@
 #include "monitor/MonitorObserver.h"
 #include "report/ReportValues.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <array>
@@ -16,9 +17,11 @@
 
 class AlarmList;
 class AlarmTracker;
+class ExportDialog;
 class LampGrid;
 class MonitorCore;
 class QLabel;
+class QPushButton;
 class QTimer;
 class TrendRecorder;
 class TrendView;
@@ -50,6 +53,9 @@ public:
     QLabel* banner() const { return banner_; }
     AlarmList* alarms() const { return alarms_; }
     TrendView* trend() const { return trend_; }
+    QPushButton* exportButton() const { return exportButton_; }
+    // The export dialog the button opened last, if it is still open.
+    ExportDialog* exportDialog() const;
 
     static constexpr int MinDigitPixels = 48;
 
@@ -73,6 +79,7 @@ private:
     void showBanner(const QString& text);
     void setStale(bool stale);
     void toggleFullScreen();
+    void openExportDialog();
 
     MonitorCore& core_;
     AlarmTracker& tracker_;
@@ -85,6 +92,8 @@ private:
     QLabel* banner_;
     AlarmList* alarms_;
     TrendView* trend_;
+    QPushButton* exportButton_;
+    QPointer<ExportDialog> exportDialog_;
     QTimer* refresh_;
     QTimer* repaint_;
     // The newest reading not shown yet: a fast line must not make the large
