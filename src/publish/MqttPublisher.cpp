@@ -1,0 +1,143 @@
+#include "publish/MqttPublisher.h"
+
+#include "monitor/MonitorCore.h"
+#include "monitor/Reading.h"
+#include "publish/PublishConfig.h"
+#include "publish/PublishJson.h"
+#include "store/StoreSchema.h"
+
+#include <QDateTime>
+#include <QMetaObject>
+
+namespace {
+
+std::string PortName(int port)
+{
+    return "COM" + std::to_string(port);
+}
+
+} // namespace
+
+StoredReading RowOf(const Reading& reading, std::int64_t seq)
+{
+    StoredReading row;
+    row.seq = seq;
+    row.timeMs = row.lastMs = reading.timeMilliseconds;
+    row.values = reading.values;
+    row.status1 = reading.Status1();
+    row.status2 = reading.Status2();
+    return row;
+}
+
+std::int64_t NewestStoredSeq(const std::string& path)
+{
+    std::string error;
+    auto reader = StoreReader::open(path, error);
+    if (!reader)
+        return 0;
+    // Rows follow `after` exactly while it is below the newest row's
+    // number: found by doubling, then halving, in a few dozen lookups.
+    const auto rowsAfter = [&](std::int64_t after) { return !reader->readingsAfter(after, 1).empty(); };
+    if (!rowsAfter(0))
+        return 0;
+    std::int64_t below = 0, notBelow = 1;
+    while (rowsAfter(notBelow)) {
+        below = notBelow;
+        notBelow *= 2;
+    }
+    while (notBelow - below > 1) {
+        const std::int64_t middle = below + (notBelow - below) / 2;
+        (rowsAfter(middle) ? below : notBelow) = middle;
+    }
+    const auto newest = reader->readingsAfter(below, 1).front();
+    return newest.seq + newest.repeats;
+}
+
+MqttPublisher::MqttPublisher(MonitorCore& core, const std::string& storePath, QObject* parent)
+    : QObject(parent), core_(core)
+{
+    std::vector<std::string> problems;
+    const PublishConfig config = PublishConfigFor(core.settings().Mqtt, core.settingsPath().toStdString(), problems);
+    for (const std::string& problem : problems)
+        Tell(problem);
+    if (config.passwordUnreadable)
+        return;
+    seq_ = storePath.empty() ? 0 : NewestStoredSeq(storePath);
+    PublishWorker::Setup setup{.topics = config.topics,
+                               .qos = config.qos,
+                               .thinning = Thinning(config.every, config.onChange),
+                               .brokerName = config.brokerName,
+                               .storePath = storePath,
+                               .publishedUpTo = seq_,
+                               .tell = [this](const std::string& text) { Tell(text); }};
+    worker_ = std::make_unique<PublishWorker>(client_, std::move(setup));
+    const std::string problem = client_.start(config.client, *worker_);
+    if (!problem.empty()) {
+        Tell(problem);
+        worker_.reset();
+        return;
+    }
+    core_.addObserver(*this);
+}
+
+MqttPublisher::~MqttPublisher()
+{
+    if (!worker_)
+        return;
+    core_.removeObserver(*this);
+    worker_->finish(StopPatience);
+}
+
+void MqttPublisher::reportDecoded(const Reading& reading, bool)
+{
+    worker_->offerReading(RowOf(reading, ++seq_));
+}
+
+void MqttPublisher::alarmRecorded(std::int64_t timeMs, bool alarm, std::string_view text)
+{
+    if (worker_)
+        worker_->offerEvent(EventJson(timeMs, alarm ? store_schema::KindAlarm : store_schema::KindStatus, text));
+}
+
+void MqttPublisher::Event(std::string_view kind, const std::string& text)
+{
+    worker_->offerEvent(EventJson(core_.NowMilliseconds(), kind, text));
+}
+
+void MqttPublisher::portOpened(int port)
+{
+    Event(store_schema::KindPort, "Port " + PortName(port) + " opened");
+}
+
+void MqttPublisher::portOpenFailed(int port)
+{
+    Event(store_schema::KindPort, "Port " + PortName(port) + " could not be opened");
+}
+
+void MqttPublisher::portLost(int port)
+{
+    Event(store_schema::KindPort, "Port " + PortName(port) + " lost");
+}
+
+void MqttPublisher::portReopened(int port)
+{
+    Event(store_schema::KindPort, "Port " + PortName(port) + " opened again");
+}
+
+void MqttPublisher::unitSilent(int seconds)
+{
+    Event(store_schema::KindSilence, "No report for " + std::to_string(seconds) + " s");
+}
+
+void MqttPublisher::reportsResumed()
+{
+    Event(store_schema::KindSilence, "Reports resumed");
+}
+
+void MqttPublisher::Tell(const std::string& text)
+{
+    // Queued even on the core's own thread, so that a notice never runs
+    // inside another one.
+    QMetaObject::invokeMethod(
+        this, [this, message = QString::fromStdString(text)] { core_.ReportProblem(message); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Publishes one unit's readings and events to an MQTT broker, without a
+// window (QtCore only). A listener of the monitor core, made when [MQTT]
+// Host is set: every decoded report goes to <prefix>/<unit>/reading (thinned
+// as the settings say), port, silence, alarm and status changes to
+// <prefix>/<unit>/event, and <prefix>/<unit>/status is "online" while
+// connected and "offline" (the broker's last will, or said at a clean stop).
+//
+// The core only hands things over to the publisher's own thread; the network
+// never holds up reception. Readings the broker missed are sent later from
+// the reading store, in order and with their own times. Problems (bad
+// settings, refused connection, a lost and a returned connection) are told
+// once each through the core.
+#include "monitor/MonitorObserver.h"
+#include "publish/MqttClient.h"
+#include "publish/PublishWorker.h"
+
+#include <QObject>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class MonitorCore;
+
+class MqttPublisher : public QObject, public MonitorObserver {
+public:
+    // How long a clean stop waits for the broker to take what is under way.
+    static constexpr std::chrono::milliseconds StopPatience{2000};
+
+    // Reads [MQTT] of the core's settings in effect, observes the core and
+    // starts connecting. `storePath` names the reading store to catch up
+    // from; empty when there is none.
+    MqttPublisher(MonitorCore& core, const std::string& storePath, QObject* parent = nullptr);
+    ~MqttPublisher() override;  // a clean stop
+
+    // An alarm or status lamp's record ("Alarm ON F. High"): an event.
+    void alarmRecorded(std::int64_t timeMs, bool alarm, std::string_view text);
+
+    // For tests and the benchmark.
+    std::int64_t acknowledgedSeq() const { return worker_ ? worker_->acknowledgedSeq() : 0; }
+    bool allAcknowledged() const { return worker_ && worker_->allAcknowledged(); }
+
+private:
+    void reportDecoded(const Reading& reading, bool shown) override;
+    void portOpened(int port) override;
+    void portOpenFailed(int port) override;
+    void portLost(int port) override;
+    void portReopened(int port) override;
+    void unitSilent(int seconds) override;
+    void reportsResumed() override;
+
+    void Event(std::string_view kind, const std::string& text);
+    // From any thread: told through the core on its own thread.
+    void Tell(const std::string& text);
+
+    MonitorCore& core_;
+    MqttClient client_;
+    std::unique_ptr<PublishWorker> worker_;
+    std::int64_t seq_ = 0;
+};
+
+// A reading as the publisher sends it: report number `seq`, not folded.
+StoredReading RowOf(const Reading& reading, std::int64_t seq);
+
+// The newest report number in the store at `path`; 0 when it holds none or
+// cannot be read.
+std::int64_t NewestStoredSeq(const std::string& path);

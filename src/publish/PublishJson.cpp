@@ -1,0 +1,66 @@
+#include "publish/PublishJson.h"
+
+#include "store/StoreSchema.h"
+
+#include <QDateTime>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+std::string Number(double value)
+{
+    if (std::isnan(value))
+        return "null";
+    char text[32];
+    // Enough digits to give back the decoded value, no more.
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+} // namespace
+
+std::string IsoLocalTime(std::int64_t milliseconds)
+{
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(milliseconds);
+    const int offsetMinutes = local.offsetFromUtc() / 60;
+    const int magnitude = std::abs(offsetMinutes);
+    char offset[16];
+    std::snprintf(offset, sizeof offset, "%c%02d:%02d", offsetMinutes < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString() + offset;
+}
+
+std::string JsonString(std::string_view text)
+{
+    std::string json = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            json += escaped;
+        } else {
+            json += c;
+        }
+    }
+    return json + '"';
+}
+
+std::string ReadingJson(const StoredReading& reading)
+{
+    std::string json = "{\"seq\":" + std::to_string(reading.seq) + ",\"time\":\"" + IsoLocalTime(reading.timeMs) + '"';
+    for (std::size_t k = 0; k < reading.values.size(); ++k)
+        json += ",\"" + std::string(store_schema::ValueColumns[k]) + "\":" + Number(reading.values[k]);
+    json += ",\"status1\":" + std::to_string(reading.status1) + ",\"status2\":" + std::to_string(reading.status2);
+    if (reading.repeats > 0)
+        json += ",\"repeats\":" + std::to_string(reading.repeats) + ",\"last_time\":\"" + IsoLocalTime(reading.lastMs) + '"';
+    return json + '}';
+}
+
+std::string EventJson(std::int64_t milliseconds, std::string_view kind, std::string_view text)
+{
+    return "{\"time\":\"" + IsoLocalTime(milliseconds) + "\",\"kind\":" + JsonString(kind) + ",\"text\":" + JsonString(text) + '}';
+}

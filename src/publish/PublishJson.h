@@ -1,0 +1,22 @@
+#pragma once
+// The messages the publisher sends, as JSON text built by hand: small, with
+// a fixed field order, and cheap enough for every report at line rate.
+#include "store/StoreReader.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Local time with milliseconds and the offset from UTC:
+// "2026-12-16T08:00:01.234+01:00".
+std::string IsoLocalTime(std::int64_t milliseconds);
+
+// `text` as a JSON string, quotes included.
+std::string JsonString(std::string_view text);
+
+// {"seq":..,"time":..,<seven values, null where unreadable>,"status1":..,
+// "status2":..}; a folded row adds "repeats" and "last_time".
+std::string ReadingJson(const StoredReading& reading);
+
+// {"time":..,"kind":..,"text":..}
+std::string EventJson(std::int64_t milliseconds, std::string_view kind, std::string_view text);

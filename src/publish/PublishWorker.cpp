@@ -1,0 +1,269 @@
+#include "publish/PublishWorker.h"
+
+#include "publish/PublishJson.h"
+
+namespace {
+
+constexpr std::int64_t NoSeq = -1;
+// Rows read from the store per step of a catch-up.
+constexpr std::size_t CatchUpRows = 100;
+// Rows the store has not committed yet show up within a second.
+constexpr auto StorePoll = std::chrono::milliseconds(200);
+
+} // namespace
+
+PublishWorker::PublishWorker(MqttClient& client, Setup setup)
+    : client_(client), setup_(std::move(setup)), sentSeq_(setup_.publishedUpTo)
+{
+    thread_ = std::thread([this] { Run(); });
+}
+
+PublishWorker::~PublishWorker()
+{
+    finish(std::chrono::milliseconds(0));
+}
+
+void PublishWorker::offerReading(const StoredReading& reading)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        live_.push_back(reading);
+        if (live_.size() > setup_.maxWaitingReadings)
+            live_.pop_front();
+    }
+    wake_.notify_one();
+}
+
+void PublishWorker::offerEvent(std::string json)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        events_.push_back(std::move(json));
+        if (events_.size() > MaxWaitingEvents) {
+            events_.pop_front();
+            TellOnce(eventsDroppedTold_, "MQTT broker " + setup_.brokerName + " away too long: older events are not published");
+        }
+    }
+    wake_.notify_one();
+}
+
+void PublishWorker::finish(std::chrono::milliseconds limit)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        finishing_ = true;
+    }
+    wake_.notify_one();
+    if (!thread_.joinable())
+        return;
+    thread_.join();
+    std::unique_lock lock(mutex_);
+    if (connected_) {
+        lock.unlock();
+        HandOver(setup_.topics.status, "offline", 1, true, NoSeq);
+        lock.lock();
+    }
+    acknowledged_.wait_for(lock, limit, [this] { return inflight_ <= 0 || !connected_; });
+    lock.unlock();
+    client_.stop();
+}
+
+std::int64_t PublishWorker::acknowledgedSeq() const
+{
+    const std::lock_guard lock(mutex_);
+    return acknowledgedSeq_;
+}
+
+bool PublishWorker::allAcknowledged() const
+{
+    const std::lock_guard lock(mutex_);
+    return inflight_ <= 0 && live_.empty() && !catchingUp_;
+}
+
+void PublishWorker::connected(int code)
+{
+    if (code != 0) {
+        const std::lock_guard lock(mutex_);
+        TellOnce(refusalTold_, "MQTT broker " + setup_.brokerName + " refused the connection: " + MqttRefusalText(code));
+        return;
+    }
+    HandOver(setup_.topics.status, "online", 1, true, NoSeq);
+    {
+        const std::lock_guard lock(mutex_);
+        connected_ = true;
+        refusalTold_ = false;
+        if (lossTold_ && setup_.tell)
+            setup_.tell("MQTT broker " + setup_.brokerName + " connected again");
+        lossTold_ = false;
+    }
+    wake_.notify_one();
+}
+
+void PublishWorker::disconnected(int code)
+{
+    const std::lock_guard lock(mutex_);
+    const bool wasConnected = connected_;
+    connected_ = false;
+    if (code != 0 && wasConnected)
+        TellOnce(lossTold_, "MQTT connection to " + setup_.brokerName + " lost"
+                                + (setup_.storePath.empty() ? "" : "; readings wait in the reading store"));
+    acknowledged_.notify_all();
+}
+
+void PublishWorker::published(int messageId)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        --inflight_;
+        const auto found = inflightSeq_.find(messageId);
+        if (found == inflightSeq_.end()) {
+            acknowledgedEarly_.insert(messageId);
+        } else {
+            acknowledgedSeq_ = std::max(acknowledgedSeq_, found->second);
+            inflightSeq_.erase(found);
+        }
+    }
+    acknowledged_.notify_all();
+    wake_.notify_one();
+}
+
+bool PublishWorker::HandOver(const std::string& topic, const std::string& payload, int qos, bool retain,
+                             std::int64_t seq)
+{
+    const int id = client_.publish(topic, payload, qos, retain);
+    const std::lock_guard lock(mutex_);
+    if (id < 0) {
+        // Refused at once: the connection is gone, and the client says
+        // when it is back.
+        connected_ = false;
+        return false;
+    }
+    ++inflight_;
+    if (acknowledgedEarly_.erase(id) > 0)
+        acknowledgedSeq_ = std::max(acknowledgedSeq_, seq);
+    else
+        inflightSeq_.emplace(id, seq);
+    return true;
+}
+
+void PublishWorker::TellOnce(bool& told, const std::string& text)
+{
+    if (told)
+        return;
+    told = true;
+    if (setup_.tell)
+        setup_.tell(text);
+}
+
+bool PublishWorker::CanSend() const
+{
+    return connected_ && inflight_ < MaxInflight;
+}
+
+void PublishWorker::Run()
+{
+    std::unique_lock lock(mutex_);
+    while (true) {
+        const bool liveWork = !events_.empty() || (!live_.empty() && !catchingUp_);
+        // At the end only what waits in memory goes out; a catch-up goes on
+        // at the next start.
+        if (finishing_ && (!liveWork || !connected_))
+            return;
+        if (!CanSend()) {
+            wake_.wait(lock);
+        } else if (!events_.empty()) {
+            SendWaitingEvent(lock);
+        } else if (catchingUp_) {
+            CatchUpStep(lock);
+        } else if (!live_.empty()) {
+            SendLive(lock);
+        } else {
+            wake_.wait(lock);
+        }
+    }
+}
+
+void PublishWorker::SendWaitingEvent(std::unique_lock<std::mutex>& lock)
+{
+    const std::string json = std::move(events_.front());
+    events_.pop_front();
+    lock.unlock();
+    const bool handed = HandOver(setup_.topics.event, json, setup_.qos, false, NoSeq);
+    lock.lock();
+    if (!handed)
+        events_.push_front(json);
+}
+
+void PublishWorker::SendLive(std::unique_lock<std::mutex>& lock)
+{
+    const StoredReading next = live_.front();
+    if (next.seq > sentSeq_ + 1) {
+        // Readings are missing between the last one sent and the live ones.
+        if (!setup_.storePath.empty()) {
+            catchingUp_ = true;
+            return;
+        }
+        TellOnce(lostReadingsTold_, "MQTT broker " + setup_.brokerName
+                                        + " missed readings that cannot be sent later (no reading store)");
+        sentSeq_ = next.seq - 1;
+    }
+    live_.pop_front();
+    if (next.seq <= sentSeq_)
+        return;
+    lock.unlock();
+    SendReading(next);
+    lock.lock();
+}
+
+void PublishWorker::CatchUpStep(std::unique_lock<std::mutex>& lock)
+{
+    const auto room = static_cast<std::size_t>(MaxInflight - inflight_);
+    lock.unlock();
+    std::vector<StoredReading> rows;
+    if (OpenStore())
+        rows = store_->readingsAfter(sentSeq_, std::min(CatchUpRows, room));
+    for (const StoredReading& row : rows)
+        if (!SendReading(row))
+            break;
+    lock.lock();
+    if (store_ && !store_->error().empty())
+        TellOnce(storeProblemTold_, "MQTT catch-up cannot read the reading store: " + store_->error());
+    DropLiveSent();
+    if (!live_.empty() && live_.front().seq == sentSeq_ + 1)
+        catchingUp_ = false;
+    else if (rows.empty())
+        wake_.wait_for(lock, StorePoll);
+}
+
+void PublishWorker::DropLiveSent()
+{
+    while (!live_.empty() && live_.front().seq <= sentSeq_)
+        live_.pop_front();
+}
+
+bool PublishWorker::OpenStore()
+{
+    if (store_)
+        return true;
+    std::string error;
+    store_ = StoreReader::open(setup_.storePath, error);
+    if (!store_) {
+        const std::lock_guard lock(mutex_);
+        TellOnce(storeProblemTold_, "MQTT catch-up cannot open the reading store " + setup_.storePath + ": " + error);
+    }
+    return store_.has_value();
+}
+
+bool PublishWorker::SendReading(const StoredReading& reading)
+{
+    const std::int64_t last = reading.seq + reading.repeats;
+    if (!setup_.thinning.wanted(reading)) {
+        sentSeq_ = last;
+        return true;
+    }
+    if (!HandOver(setup_.topics.reading, ReadingJson(reading), setup_.qos, false, last))
+        return false;
+    setup_.thinning.published(reading);
+    sentSeq_ = last;
+    return true;
+}

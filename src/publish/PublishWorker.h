@@ -1,0 +1,106 @@
+#pragma once
+// The publisher's own thread. The core hands readings and events over
+// without waiting; this thread hands them to the MQTT client in order while
+// the broker is there, never more than MaxInflight unacknowledged at once.
+// Readings the broker could not take (it was away, or the hand-over queue
+// overflowed) are read back from the reading store and sent in order, with
+// their own times, before live ones again; without a store they are lost,
+// and that is told once.
+#include "publish/MqttClient.h"
+#include "publish/Thinning.h"
+#include "store/StoreReader.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+struct PublishTopics {
+    std::string reading, event, status;
+};
+
+class PublishWorker : public MqttClient::Listener {
+public:
+    static constexpr int MaxInflight = 200;
+    static constexpr std::size_t MaxWaitingEvents = 1000;
+
+    struct Setup {
+        PublishTopics topics;
+        int qos = 1;
+        Thinning thinning{1, false};
+        std::string brokerName;  // host:port, for the messages
+        std::string storePath;   // empty: no store to catch up from
+        // Readings numbered up to this went out before (the store's newest).
+        std::int64_t publishedUpTo = 0;
+        // Live readings waiting beyond this: the oldest go (the store has them).
+        std::size_t maxWaitingReadings = 1000;
+        // Something to tell the operator; called on any thread.
+        std::function<void(const std::string&)> tell;
+    };
+
+    // Starts the thread; the client is started by the caller afterwards.
+    PublishWorker(MqttClient& client, Setup setup);
+    ~PublishWorker() override;  // finishes, if not done
+
+    // From the core's thread; they never wait for the network.
+    void offerReading(const StoredReading& reading);
+    void offerEvent(std::string json);
+
+    // Sends what waits and is live, "offline" on the status topic, and waits
+    // up to `limit` for the broker to acknowledge it all; then disconnects.
+    void finish(std::chrono::milliseconds limit);
+
+    // The number of the newest reading the broker acknowledged.
+    std::int64_t acknowledgedSeq() const;
+    // Everything handed over has been acknowledged.
+    bool allAcknowledged() const;
+
+private:
+    void connected(int code) override;
+    void disconnected(int code) override;
+    void published(int messageId) override;
+
+    void Run();
+    bool CanSend() const;
+    void SendWaitingEvent(std::unique_lock<std::mutex>& lock);
+    void SendLive(std::unique_lock<std::mutex>& lock);
+    void CatchUpStep(std::unique_lock<std::mutex>& lock);
+    void DropLiveSent();
+    bool SendReading(const StoredReading& reading);
+    bool OpenStore();
+    // Publishes and follows the message until the broker has it; `seq`
+    // is the reading's last number, or -1 for other messages.
+    bool HandOver(const std::string& topic, const std::string& payload, int qos, bool retain, std::int64_t seq);
+    void TellOnce(bool& told, const std::string& text);
+
+    MqttClient& client_;
+    Setup setup_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable acknowledged_;
+    std::deque<StoredReading> live_;
+    std::deque<std::string> events_;
+    bool connected_ = false;
+    bool finishing_ = false;
+    bool catchingUp_ = false;
+    int inflight_ = 0;
+    std::unordered_map<int, std::int64_t> inflightSeq_;
+    std::set<int> acknowledgedEarly_;  // before publish() had returned their id
+    std::int64_t acknowledgedSeq_ = 0;
+    // Said once until the matching good news.
+    bool refusalTold_ = false, lossTold_ = false, lostReadingsTold_ = false, storeProblemTold_ = false;
+    bool eventsDroppedTold_ = false;
+
+    // The thread's own.
+    std::int64_t sentSeq_ = 0;
+    std::optional<StoreReader> store_;
+    std::thread thread_;
+};

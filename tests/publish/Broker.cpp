@@ -1,0 +1,126 @@
+#include "publish/Broker.h"
+
+#include <arpa/inet.h>
+#include <pwd.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+constexpr auto Patience = std::chrono::seconds(10);
+
+bool ConnectsTo(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
+}
+
+bool Run(const std::vector<std::string>& arguments)
+{
+    ChildProcess process({arguments.front(), {arguments.begin() + 1, arguments.end()}, {}});
+    return process.waitForExit(Patience) == 0;
+}
+
+} // namespace
+
+int FreeLoopbackPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+Broker::Broker(const std::string& folder, const Options& options) : folder_(folder), port_(FreeLoopbackPort())
+{
+    if (options.tls) {
+        tlsPort_ = FreeLoopbackPort();
+        certificatesMade_ = makeCertificates();
+    }
+    if (!options.user.empty())
+        Run({"/usr/bin/mosquitto_passwd", "-b", "-c", folder_ + "/passwords", options.user, options.password});
+    writeConfig(options);
+}
+
+Broker::~Broker()
+{
+    stop();
+}
+
+void Broker::writeConfig(const Options& options) const
+{
+    std::ofstream config(folder_ + "/mosquitto.conf");
+    // As root, mosquitto would otherwise become a user that cannot read
+    // the test's folder.
+    config << "user " << getpwuid(geteuid())->pw_name << "\n";
+    config << "per_listener_settings false\n";
+    if (options.user.empty())
+        config << "allow_anonymous true\n";
+    else
+        config << "allow_anonymous false\npassword_file " << folder_ << "/passwords\n";
+    config << "listener " << port_ << " 127.0.0.1\n";
+    if (options.tls)
+        config << "listener " << tlsPort_ << " 127.0.0.1\ncafile " << caFile() << "\ncertfile " << folder_
+               << "/server.crt\nkeyfile " << folder_ << "/server.key\n";
+    config << "persistence " << (options.persistence ? "true" : "false") << "\n";
+    if (options.persistence)
+        config << "persistence_location " << folder_ << "/\nautosave_interval 0\n";
+    config << "max_queued_messages 100000\n";
+}
+
+bool Broker::makeCertificates() const
+{
+    const std::string f = folder_ + "/";
+    std::ofstream(f + "server.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
+    return Run({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj", "/CN=Test CA",
+                "-keyout", f + "ca.key", "-out", f + "ca.crt"})
+           && Run({"/usr/bin/openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+                   f + "server.key", "-out", f + "server.csr"})
+           && Run({"/usr/bin/openssl", "x509", "-req", "-in", f + "server.csr", "-CA", f + "ca.crt", "-CAkey", f + "ca.key",
+                   "-CAcreateserial", "-days", "2", "-extfile", f + "server.ext", "-out", f + "server.crt"});
+}
+
+bool Broker::start()
+{
+    if (!certificatesMade_)
+        return false;
+    process_ = std::make_unique<ChildProcess>(
+        ChildProcess::Launch{"/usr/sbin/mosquitto", {"-c", folder_ + "/mosquitto.conf"}, folder_});
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (!ConnectsTo(port_)) {
+        if (process_->waitForExit(std::chrono::milliseconds(0)) || std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+void Broker::stop()
+{
+    if (!process_ || process_->waitForExit(std::chrono::milliseconds(0)))
+        return;
+    process_->signal(SIGTERM);
+    process_->waitForExit(Patience);
+}
+
+std::string Broker::diagnostics() const
+{
+    return process_ ? "broker said: " + process_->errors() + process_->output() : "broker not started";
+}

@@ -1,0 +1,233 @@
+// The publisher against a real broker: readings, thinning, events, the
+// status with its last will, authentication, TLS, and the catch-up from the
+// reading store after the broker was away.
+#include "publish/PublishJson.h"
+#include "publish/PublisherFixture.h"
+#include "support/TemporaryFolder.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <thread>
+
+namespace {
+
+std::vector<std::int64_t> Numbers(std::int64_t first, std::int64_t last)
+{
+    std::vector<std::int64_t> numbers(static_cast<std::size_t>(last - first + 1));
+    std::iota(numbers.begin(), numbers.end(), first);
+    return numbers;
+}
+
+} // namespace
+
+class PublisherTest : public PublisherFixture {
+protected:
+    // Problems told so far (through the core, on its thread).
+    QStringList Problems()
+    {
+        QCoreApplication::processEvents();
+        return log.notices.filter(QStringLiteral("problem: "));
+    }
+    bool WaitForProblem(const QString& part)
+    {
+        return WaitFor([&] { return !Problems().filter(part).isEmpty(); });
+    }
+};
+
+TEST_F(PublisherTest, EveryReadingOfTheCoreArrivesOnceInOrderAsJson)
+{
+    ASSERT_TRUE(StartBroker());
+    StartPublisher();
+    ASSERT_TRUE(WaitForStatus("online"));
+    for (int n = 0; n < 30; ++n)
+        core->AssembleReceived(n % 2 == 0 ? ExampleReport() : OtherReport());
+    ASSERT_TRUE(WaitForReadings(30)) << ReceivedSeqs().size();
+    EXPECT_EQ(ReceivedSeqs(), Numbers(1, 30));
+    ASSERT_TRUE(log.lastReading);
+    EXPECT_EQ(subscriber->payloadsOn(ReadingTopic).back(), ReadingJson(RowOf(*log.lastReading, 30)));
+    EXPECT_TRUE(Problems().isEmpty()) << Problems().join('\n').toStdString();
+}
+
+TEST_F(PublisherTest, EveryNthReportAndOnlyChangesWhenAsked)
+{
+    ASSERT_TRUE(StartBroker());
+    StartPublisher("Every=4\nOnChange=1\n");
+    Reading same = NthReading(1);
+    for (int n = 1; n <= 12; ++n)
+        Feed(n <= 8 ? same : NthReading(n));
+    ASSERT_TRUE(WaitForReadings(2));
+    publisher.reset();  // a clean stop: everything handed over arrives first
+    ASSERT_TRUE(WaitForStatus("offline"));
+    // 4 and 8 are the same reading: only 4 goes; 12 differs.
+    EXPECT_EQ(ReceivedSeqs(), (std::vector<std::int64_t>{4, 12}));
+}
+
+TEST_F(PublisherTest, PortSilenceAndAlarmChangesAreEvents)
+{
+    ASSERT_TRUE(StartBroker());
+    StartPublisher();
+    MonitorObserver& notices = *publisher;
+    notices.portOpened(3);
+    notices.unitSilent(5);
+    notices.reportsResumed();
+    notices.portLost(3);
+    notices.portReopened(3);
+    notices.portOpenFailed(4);
+    publisher->alarmRecorded(clock.now.toMSecsSinceEpoch(), true, "Alarm ON F. High");
+    publisher->alarmRecorded(clock.now.toMSecsSinceEpoch(), false, "Status ON Heat");
+    ASSERT_TRUE(subscriber->waitFor([](const std::vector<ReceivedMessage>& m) {
+        return std::count_if(m.begin(), m.end(), [](const ReceivedMessage& x) { return x.topic == EventTopic; }) >= 8;
+    }));
+    const auto events = subscriber->payloadsOn(EventTopic);
+    const std::vector<std::string> expected{
+        R"("kind":"port","text":"Port COM3 opened"})",     R"("kind":"silence","text":"No report for 5 s"})",
+        R"("kind":"silence","text":"Reports resumed"})",   R"("kind":"port","text":"Port COM3 lost"})",
+        R"("kind":"port","text":"Port COM3 opened again"})", R"("kind":"port","text":"Port COM4 could not be opened"})",
+        R"("kind":"alarm","text":"Alarm ON F. High"})",    R"("kind":"status","text":"Status ON Heat"})"};
+    ASSERT_EQ(events.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k)
+        EXPECT_TRUE(events[k].ends_with(expected[k])) << events[k];
+    EXPECT_TRUE(events.back().starts_with(
+        "{\"time\":\"" + IsoLocalTime(clock.now.toMSecsSinceEpoch()) + "\""))
+        << events.back();
+}
+
+TEST_F(PublisherTest, StatusIsRetainedOnlineAndOfflineAfterACleanStop)
+{
+    ASSERT_TRUE(StartBroker());
+    StartPublisher();
+    ASSERT_TRUE(WaitForStatus("online"));
+    publisher.reset();
+    ASSERT_TRUE(WaitForStatus("offline"));
+    // Someone who subscribes later is told the unit is offline at once.
+    Subscriber late(broker->port(), StatusTopic);
+    ASSERT_TRUE(late.waitFor([](const std::vector<ReceivedMessage>& m) { return !m.empty(); }));
+    EXPECT_EQ(late.messages().front().payload, "offline");
+    EXPECT_TRUE(late.messages().front().retained);
+}
+
+TEST_F(PublisherTest, ReadingsMissedWhileTheBrokerWasAwayComeFromTheStoreInOrder)
+{
+    // The subscriber's session outlives the broker's restart, so it misses
+    // nothing itself.
+    ASSERT_TRUE(StartBroker({.persistence = true}, {.id = "watcher", .persistent = true}));
+    const std::string storePath = temp.fileStd(QStringLiteral("history.db"));
+    CreateStore(storePath);
+    StartPublisher({}, storePath);
+    ASSERT_TRUE(WaitForStatus("online"));
+    int n = 1;
+    // The store folds equal reports into one row; the publisher sends what
+    // the store holds.
+    const auto feedAndStore = [&](int count) {
+        for (const int last = n + count; n < last; ++n) {
+            Feed(NthReading(n));
+            StoreRow(RowOf(NthReading(n), n));
+        }
+    };
+    feedAndStore(20);
+    ASSERT_TRUE(WaitForReadings(20));
+    // Else QoS 1 may send an unacknowledged one again after the restart.
+    ASSERT_TRUE(WaitFor([&] { return publisher->allAcknowledged(); }));
+
+    broker->stop();
+    ASSERT_TRUE(WaitForProblem(QStringLiteral("lost")));
+    // More than the publisher keeps in memory, one folded row among them.
+    feedAndStore(600);
+    StoredReading folded = RowOf(NthReading(n), n);
+    folded.repeats = 2;
+    folded.lastMs = folded.timeMs + 20;
+    StoreRow(folded);
+    for (const int first = n; n < first + 3; ++n)
+        Feed(NthReading(first));
+    feedAndStore(1000);
+    const int last = n - 1;
+    ASSERT_TRUE(broker->start()) << broker->diagnostics();
+
+    ASSERT_TRUE(WaitForProblem(QStringLiteral("connected again")));
+    ASSERT_TRUE(subscriber->waitFor([&](const std::vector<ReceivedMessage>& messages) {
+        const auto seqs = SeqsOf(messages);
+        return !seqs.empty() && seqs.back() == last;
+    })) << ReceivedSeqs().size();
+    std::vector<std::int64_t> expected = Numbers(1, last);
+    const auto foldedSeq = folded.seq;
+    std::erase_if(expected, [&](std::int64_t seq) { return seq == foldedSeq + 1 || seq == foldedSeq + 2; });
+    std::vector<std::int64_t> firstArrivals;
+    std::map<std::int64_t, std::string> bySeq;
+    for (const ReceivedMessage& message : subscriber->messages()) {
+        const auto seqs = SeqsOf({message});
+        if (seqs.empty())
+            continue;
+        if (bySeq.emplace(seqs[0], message.payload).second)
+            firstArrivals.push_back(seqs[0]);
+        else  // the restarted broker's session store delivers again what it had delivered
+            EXPECT_LE(seqs[0], 20) << "sent twice by the publisher";
+    }
+    EXPECT_EQ(firstArrivals, expected);
+    EXPECT_EQ(bySeq[foldedSeq], ReadingJson(folded));
+    EXPECT_EQ(bySeq[100], ReadingJson(RowOf(NthReading(100), 100))) << "with its own time";
+    EXPECT_EQ(Problems().filter(QStringLiteral("lost")).size(), 1);
+}
+
+TEST_F(PublisherTest, WithoutAStoreMissedReadingsAreToldOnce)
+{
+    ASSERT_TRUE(StartBroker());
+    StartPublisher();
+    ASSERT_TRUE(WaitForStatus("online"));
+    broker->stop();
+    ASSERT_TRUE(WaitForProblem(QStringLiteral("lost")));
+    for (int n = 1; n <= 1500; ++n)
+        Feed(NthReading(n));
+    ASSERT_TRUE(broker->start()) << broker->diagnostics();
+    ASSERT_TRUE(WaitForProblem(QStringLiteral("cannot be sent later")));
+    Feed(NthReading(1501));
+    ASSERT_TRUE(WaitForReadings(1));
+    EXPECT_EQ(Problems().filter(QStringLiteral("cannot be sent later")).size(), 1);
+}
+
+TEST_F(PublisherTest, APasswordFromItsFileLetsThePublisherIn)
+{
+    ASSERT_TRUE(StartBroker({.user = "press", .password = "right horse"}, {.user = "press", .password = "right horse"}));
+    TemporaryFolder::Write(temp.fileStd(QStringLiteral("secret")), "right horse\n");
+    StartPublisher("User=press\nPasswordFile=secret\n");
+    ASSERT_TRUE(WaitForStatus("online"));
+}
+
+TEST_F(PublisherTest, AWrongPasswordIsToldOnceWithoutThePassword)
+{
+    ASSERT_TRUE(StartBroker({.user = "press", .password = "right horse"}, {.user = "press", .password = "right horse"}));
+    TemporaryFolder::Write(temp.fileStd(QStringLiteral("secret")), "battery staple\n");
+    StartPublisher("User=press\nPasswordFile=secret\n");
+    ASSERT_TRUE(WaitForProblem(QStringLiteral("refused")));
+    // The publisher keeps trying every second or so; it is told only once.
+    QElapsedTimer waited;
+    waited.start();
+    WaitFor([&] { return waited.elapsed() > 2500; });
+    EXPECT_EQ(Problems().filter(QStringLiteral("refused")).size(), 1) << Problems().join('\n').toStdString();
+    const QString everything = log.notices.join('\n') + HistoryTexts().join('\n');
+    EXPECT_FALSE(everything.contains(QStringLiteral("battery"))) << everything.toStdString();
+    EXPECT_TRUE(HistoryTexts().join('\n').contains(QStringLiteral("refused"))) << "a system record as well";
+}
+
+TEST_F(PublisherTest, TlsWithTheBrokersAuthority)
+{
+    ASSERT_TRUE(StartBroker({.tls = true}));
+    StartPublisher("CaFile=" + broker->caFile() + "\n");
+    ASSERT_TRUE(WaitForStatus("online"));
+    Feed(NthReading(1));
+    ASSERT_TRUE(WaitForReadings(1));
+}
+
+TEST_F(PublisherTest, UnusableTlsFilesAreToldByName)
+{
+    ASSERT_TRUE(StartBroker({.tls = true}));
+    StartPublisher("CaFile=missing-ca.crt\n");
+    ASSERT_TRUE(WaitForProblem(QStringLiteral("missing-ca.crt")));
+    // The core goes on without it.
+    core->AssembleReceived(ExampleReport());
+    EXPECT_TRUE(log.lastReading);
+}
