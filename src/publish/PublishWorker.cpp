@@ -9,6 +9,9 @@ constexpr std::int64_t NoSeq = -1;
 constexpr std::size_t CatchUpRows = 100;
 // Rows the store has not committed yet show up within a second.
 constexpr auto StorePoll = std::chrono::milliseconds(200);
+// Rows still missing after this will not come (the store could not write
+// them, or was started afresh): the catch-up ends there.
+constexpr auto StorePatience = std::chrono::seconds(3);
 
 } // namespace
 
@@ -92,6 +95,7 @@ void PublishWorker::connected(int code)
         const std::lock_guard lock(mutex_);
         connected_ = true;
         refusalTold_ = false;
+        lostReadingsTold_ = false;
         if (lossTold_ && setup_.tell)
             setup_.tell("MQTT broker " + setup_.brokerName + " connected again");
         lossTold_ = false;
@@ -229,10 +233,26 @@ void PublishWorker::CatchUpStep(std::unique_lock<std::mutex>& lock)
     if (store_ && !store_->error().empty())
         TellOnce(storeProblemTold_, "MQTT catch-up cannot read the reading store: " + store_->error());
     DropLiveSent();
-    if (!live_.empty() && live_.front().seq == sentSeq_ + 1)
-        catchingUp_ = false;
-    else if (rows.empty())
+    const auto now = std::chrono::steady_clock::now();
+    if (!rows.empty() || !nothingStoredSince_)
+        nothingStoredSince_ = now;
+    if (!live_.empty() && live_.front().seq == sentSeq_ + 1) {
+        EndCatchUp();
+    } else if (!live_.empty() && now - *nothingStoredSince_ > StorePatience) {
+        TellOnce(lostReadingsTold_, "MQTT broker " + setup_.brokerName + " missed readings " + std::to_string(sentSeq_ + 1)
+                                        + " to " + std::to_string(live_.front().seq - 1)
+                                        + " that the reading store does not hold");
+        sentSeq_ = live_.front().seq - 1;
+        EndCatchUp();
+    } else if (rows.empty()) {
         wake_.wait_for(lock, StorePoll);
+    }
+}
+
+void PublishWorker::EndCatchUp()
+{
+    catchingUp_ = false;
+    nothingStoredSince_.reset();
 }
 
 void PublishWorker::DropLiveSent()

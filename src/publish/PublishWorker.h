@@ -73,6 +73,7 @@ private:
     void SendLive(std::unique_lock<std::mutex>& lock);
     void CatchUpStep(std::unique_lock<std::mutex>& lock);
     void DropLiveSent();
+    void EndCatchUp();
     bool SendReading(const StoredReading& reading);
     bool OpenStore();
     // Publishes and follows the message until the broker has it; `seq`
@@ -102,5 +103,7 @@ private:
     // The thread's own.
     std::int64_t sentSeq_ = 0;
     std::optional<StoreReader> store_;
+    // Since when the store has had no row the catch-up needs.
+    std::optional<std::chrono::steady_clock::time_point> nothingStoredSince_;
     std::thread thread_;
 };

@@ -189,6 +189,24 @@ TEST_F(PublisherTest, WithoutAStoreMissedReadingsAreToldOnce)
     EXPECT_EQ(Problems().filter(QStringLiteral("cannot be sent later")).size(), 1);
 }
 
+TEST_F(PublisherTest, ReadingsTheStoreDoesNotHoldAreToldAndLiveOnesGoOn)
+{
+    ASSERT_TRUE(StartBroker());
+    const std::string storePath = temp.fileStd(QStringLiteral("history.db"));
+    CreateStore(storePath);
+    StartPublisher({}, storePath);
+    ASSERT_TRUE(WaitForStatus("online"));
+    broker->stop();
+    ASSERT_TRUE(WaitForProblem(QStringLiteral("lost")));
+    for (int n = 1; n <= 1500; ++n)
+        Feed(NthReading(n));
+    ASSERT_TRUE(broker->start()) << broker->diagnostics();
+    ASSERT_TRUE(WaitForProblem(QStringLiteral("missed readings 1 to 500 that the reading store does not hold")))
+        << Problems().join('\n').toStdString();
+    ASSERT_TRUE(WaitForReadings(1000));
+    EXPECT_EQ(ReceivedSeqs(), Numbers(501, 1500));
+}
+
 TEST_F(PublisherTest, APasswordFromItsFileLetsThePublisherIn)
 {
     ASSERT_TRUE(StartBroker({.user = "press", .password = "right horse"}, {.user = "press", .password = "right horse"}));
