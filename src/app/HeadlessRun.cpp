@@ -2,6 +2,7 @@
 // never a dialog.
 #include "alarms/AlarmTracker.h"
 #include "app/ProgramRuns.h"
+#include "app/ReadingStoreSetup.h"
 #include "app/TerminationSignals.h"
 #include "headless/HeadlessApplication.h"
 #include "headless/HeadlessConsole.h"
@@ -28,7 +29,7 @@ int RunHeadless(int& argc, char** argv, const CommandLine& line)
     MonitorCore core({clock, counter, settingsPath});
     running = &core;
     // Records the alarm and status lamps' changes from the first report on.
-    const AlarmTracker alarms(core);
+    AlarmTracker alarms(core);
     HeadlessConsole console(core, stderr);
     core.addObserver(console);
     if (!lock.acquired())
@@ -41,6 +42,7 @@ int RunHeadless(int& argc, char** argv, const CommandLine& line)
                         .arg(QString::fromStdString(problem), settingsPath));
         return ExitNoHistoryName;
     }
+    const auto store = StartReadingStore(core, alarms);
     core.Start();
     QCoreApplication::exec();
     const QString error = core.Finish();

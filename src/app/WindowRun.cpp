@@ -3,6 +3,7 @@
 #include "app/ApplicationSetup.h"
 #include "app/ProgramRuns.h"
 #include "app/QuenmarkApplication.h"
+#include "app/ReadingStoreSetup.h"
 #include "app/TerminationSignals.h"
 #include "dashboard/DashboardWindow.h"
 #include "instruments/PerformanceCounter.h"
@@ -50,7 +51,11 @@ int RunWindow(int& argc, char** argv, const CommandLine& line)
         dashboard->raise();
         dashboard->activateWindow();
     };
-    TQV_Monitor_Form form({core, platform, counter, QStringLiteral("/sys/class/tty"), openDashboard});
+    // Made between the settings and the start; outlives the window, which
+    // finishes the core, so that it writes what still waits at the end.
+    std::unique_ptr<ReadingStore> store;
+    const auto makeStore = [&] { store = StartReadingStore(core, alarms, &trends); };
+    TQV_Monitor_Form form({core, platform, counter, QStringLiteral("/sys/class/tty"), openDashboard, makeStore});
     if (!form.StartupCancelled() && !core.StopRequested()) {
         form.show();
         if (line.dashboard)

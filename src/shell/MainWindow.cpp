@@ -23,7 +23,8 @@ TQV_Monitor_Form::TQV_Monitor_Form(const Environment& environment, QWidget* pare
       platform_(environment.platform),
       counter_(environment.counter),
       sysfsTtyDir_(environment.sysfsTtyDir),
-      openDashboard_(environment.openDashboard)
+      openDashboard_(environment.openDashboard),
+      beforeStart_(environment.beforeStart)
 {
     setObjectName(QStringLiteral("QV_Monitor_Form"));
     BuildLayout();

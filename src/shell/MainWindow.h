@@ -58,6 +58,10 @@ public:
         QString sysfsTtyDir = QStringLiteral("/sys/class/tty");
         // Opens the dashboard; none: the button is hidden.
         std::function<void()> openDashboard = {};
+        // Runs once the settings are loaded and the history is chosen, just
+        // before the core starts: parts that follow the core from its first
+        // record on (the reading store) are made here.
+        std::function<void()> beforeStart = {};
     };
 
     // Creating the window runs the start-up sequence.
@@ -225,6 +229,7 @@ private:
     PerformanceCounter& counter_;
     QString sysfsTtyDir_;
     std::function<void()> openDashboard_;
+    std::function<void()> beforeStart_;
     bool startupCancelled_ = false;
     bool ending_ = false;
     bool destroyed_ = false;

@@ -40,6 +40,8 @@ void TQV_Monitor_Form::FormCreate()
     MeasureRunning = false;
     CommPortNoBox1->setPortDevices(settings.Devices);
     CommPortNoBox1->TryRefreshPorts();
+    if (beforeStart_)
+        beforeStart_();
     Core.Start();
     if (!problemShown_)
         StatusBar1->setPanelText(0, QStringLiteral("Norvik Electronics CO.LTD"));

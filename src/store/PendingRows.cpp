@@ -91,11 +91,11 @@ void PendingRows::number(std::int64_t firstFree)
     nextFree_ = next;
 }
 
-void PendingRows::written()
+void PendingRows::written(std::size_t rowCount)
 {
-    if (!rows_.empty())
-        lastWritten_ = rows_.back();
-    rows_.clear();
+    if (rowCount > 0)
+        lastWritten_ = rows_[rowCount - 1];
+    rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(rowCount));
     events_.clear();
 }
 

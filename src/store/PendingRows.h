@@ -46,8 +46,9 @@ public:
     // Numbers the rows that have none, after the last numbered row or, when
     // nothing of this file was numbered yet, from `firstFree`.
     void number(std::int64_t firstFree);
-    // Everything waiting was committed; the last row stays for folding.
-    void written();
+    // The first `rowCount` rows and every event were committed; the last
+    // row written stays for folding.
+    void written(std::size_t rowCount);
     // Another file from now on: nothing of it is written yet.
     void forgetWritten();
 

@@ -10,6 +10,7 @@
 #include "store/StoreSchema.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -42,10 +43,11 @@ ReadingStore::ReadingStore(MonitorCore& core, const ReadingStoreOptions& options
 ReadingStore::~ReadingStore()
 {
     core_.removeObserver(*this);
-    // The core may be finished: whatever goes wrong now is not told.
+    // The core may be finished: whatever goes wrong now is not told. The
+    // end may wait for a backlog; reception is over.
     std::string ignored;
-    if (!pending_.empty())
-        WriteWaiting(ignored);
+    while (!pending_.empty() && WriteWaiting(ignored)) {
+    }
 }
 
 void ReadingStore::follow(AlarmTracker& alarms)
@@ -157,11 +159,13 @@ bool ReadingStore::WriteWaiting(std::string& error)
     if (pending_.empty())
         return true;
     pending_.number(db_->firstFreeSeq());
-    if (!db_->write(pending_.rows(), pending_.events(), error)) {
+    const std::size_t rows =
+        std::min(pending_.rows().size(), failing_ ? options_.rowsPerRetry : options_.rowsPerTransaction);
+    if (!db_->write(pending_.rows(), rows, pending_.events(), error)) {
         db_.reset();  // opened afresh at the retry
         return false;
     }
-    pending_.written();
+    pending_.written(rows);
     return true;
 }
 

@@ -34,6 +34,11 @@ struct ReadingStoreOptions {
     std::size_t pendingRowLimit = 132 * 3600;   // an hour at line rate
     std::size_t pendingEventLimit = 10000;
     int trimStepRows = 2000;                    // rows deleted per tick at most
+    // Rows per transaction: a backlog goes in over several ticks, so that
+    // no write holds up the reception for long; while the file fails, a
+    // retry risks only a few rows' work.
+    std::size_t rowsPerTransaction = 5000;
+    std::size_t rowsPerRetry = 200;
 };
 
 class ReadingStore : public QObject, public MonitorObserver {

@@ -125,12 +125,13 @@ bool StoreDatabase::stillThere() const
     return SameFile(path_, device_, inode_);
 }
 
-bool StoreDatabase::write(const std::deque<StoreRow>& rows, const std::deque<StoreEvent>& events,
-                          std::string& error)
+bool StoreDatabase::write(const std::deque<StoreRow>& rows, std::size_t rowCount,
+                          const std::deque<StoreEvent>& events, std::string& error)
 {
     if (!Exec("BEGIN IMMEDIATE", error))
         return false;
-    for (const StoreRow& row : rows) {
+    for (std::size_t i = 0; i < rowCount; ++i) {
+        const StoreRow& row = rows[i];
         insertRow_.reset();
         insertRow_.bind(1, row.seq);
         insertRow_.bind(2, row.timeMs);

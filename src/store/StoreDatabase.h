@@ -34,9 +34,10 @@ public:
     // removed, the file not replaced): writes would otherwise vanish.
     bool stillThere() const;
 
-    // Numbered rows (inserted, or updated where the number exists) and
-    // events, all or nothing.
-    bool write(const std::deque<StoreRow>& rows, const std::deque<StoreEvent>& events, std::string& error);
+    // The first `rowCount` numbered rows (inserted, or updated where the
+    // number exists) and the events, all or nothing.
+    bool write(const std::deque<StoreRow>& rows, std::size_t rowCount, const std::deque<StoreEvent>& events,
+               std::string& error);
     // One short step of retention; returns the rows deleted, -1 on an error.
     int trim(const TrimLimits& limits, std::string& error);
     // Pages in use and in the file, in bytes.

@@ -171,3 +171,22 @@ TEST_F(StoreFixture, AlarmAndStatusRecordsAreKeptEvenWhenTheHistoryGetsNone)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoreFixture, ABacklogGoesInOldestFirstAFewRowsATick)
+{
+    ReadingStoreOptions options = NoTimer();
+    options.rowsPerTransaction = 3;
+    Open({}, options);
+    for (int i = 0; i < 7; ++i)
+        Report(100 + i, 220 + i);
+    Tick(1000);
+    EXPECT_EQ(Shape(Rows()), (Shapes{"1:0", "2:0", "3:0"}));
+    Report(1100, 226);  // folds into the last row still waiting
+    Tick(2000);
+    Tick(3000);
+    EXPECT_EQ(Shape(Rows()), (Shapes{"1:0", "2:0", "3:0", "4:0", "5:0", "6:0", "7:1"}));
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include "app/ReadingStoreSetup.h"
+
+#include "monitor/MonitorCore.h"
+#include "store/StoreReader.h"
+#include "trends/TrendRecorder.h"
+
+#include <filesystem>
+
+namespace {
+
+void FillTrend(MonitorCore& core, TrendRecorder& trend, const std::string& path)
+{
+    std::error_code ignored;
+    if (path.empty() || !std::filesystem::exists(path, ignored))
+        return;  // the first run: nothing to fill with
+    std::string error;
+    auto reader = StoreReader::open(path, error);
+    if (!reader || !trend.fillFrom(*reader, core.NowMilliseconds(), error))
+        core.ReportProblem(QStringLiteral("The trend could not be filled from %1: %2")
+                               .arg(QString::fromStdString(path), QString::fromStdString(error)));
+}
+
+}  // namespace
+
+std::unique_ptr<ReadingStore> StartReadingStore(MonitorCore& core, AlarmTracker& alarms, TrendRecorder* trend)
+{
+    if (!core.settings().Store.Enabled)
+        return nullptr;
+    auto store = std::make_unique<ReadingStore>(core);
+    store->follow(alarms);
+    if (trend)
+        FillTrend(core, *trend, store->path());
+    return store;
+}
