@@ -47,6 +47,8 @@ ExportDialog::ExportDialog(std::string storePath, const QDateTime& now, QWidget*
       task_(new ExportTask(this))
 {
     setWindowTitle(QStringLiteral("Export"));
+    setMinimumWidth(520);
+    file_->setMinimumWidth(300);
     encoding_->addItem(QStringLiteral("UTF-8 (with byte-order mark)"), static_cast<int>(ExportEncoding::Utf8));
     encoding_->addItem(QStringLiteral("Shift_JIS (code page 932)"), static_cast<int>(ExportEncoding::Cp932));
     readings_->setChecked(true);
