@@ -150,7 +150,9 @@ TEST_F(ExportFixture, AMissingOrForeignStoreAndAnUnwritableOutputFailAndKeepTheO
 
 TEST_F(ExportFixture, ACancelledExportLeavesNoFileAndProgressCountsUp)
 {
-    Open();
+    ReadingStoreOptions everythingAtOnce = NoTimer();
+    everythingAtOnce.rowsPerTransaction = 3 * ProgressEvery;
+    Open({}, everythingAtOnce);
     for (std::int64_t i = 0; i < 3 * ProgressEvery; ++i)
         Report(i, 200.0 + static_cast<double>(i % 2));
     Tick(3 * ProgressEvery + 1000);
