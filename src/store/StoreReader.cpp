@@ -2,9 +2,10 @@
 
 #include "history/LogRecord.h"
 #include "store/SqliteStatement.h"
-#include "store/StoreSchema.h"
 
 #include <sqlite3.h>
+
+#include <cmath>
 
 namespace {
 
@@ -34,41 +35,64 @@ StoredReading ReadingAt(const SqliteStatement& row)
     return reading;
 }
 
-// A folded row stands for its first and its last report: both are points
-// of the seconds they fall in. The last value of a second is the latest
-// point's (a lone max() aggregate picks the row its bare columns come from).
-std::string SecondQuery()
-{
-    std::string values, lows, highs, lasts;
-    for (int i = 0; i < 7; ++i) {
-        const std::string v = "v" + std::to_string(i);
-        values += std::string(", ") + store_schema::ValueColumns[i];
-        lows += ", MIN(" + v + ")";
-        highs += ", MAX(" + v + ")";
-        lasts += ", lasts." + v;
-    }
-    return "WITH points(t, v0, v1, v2, v3, v4, v5, v6) AS ("
-           "SELECT time_ms" + values + " FROM readings WHERE time_ms >= ?1 AND time_ms < ?2 "
-           "UNION ALL SELECT last_ms" + values + " FROM readings "
-           "WHERE time_ms >= ?1 AND time_ms < ?2 AND repeats > 0 AND last_ms < ?2), "
-           "ranges AS (SELECT t / 1000 AS s" + lows + highs + " FROM points GROUP BY s), "
-           "lasts AS (SELECT t / 1000 AS s, MAX(t), v0, v1, v2, v3, v4, v5, v6 FROM points GROUP BY s) "
-           "SELECT ranges.*" + lasts + " FROM ranges JOIN lasts USING (s) ORDER BY s";
-}
+// Rows from the first with time_ms >= fromMs to the last with time_ms < toMs,
+// in seq order: arrival order, read straight from the table, no sort.
+constexpr const char* FirstSeqSql = "SELECT seq FROM readings WHERE time_ms >= ?1 ORDER BY time_ms LIMIT 1";
+constexpr const char* LastSeqSql = "SELECT seq FROM readings WHERE time_ms < ?1 ORDER BY time_ms DESC LIMIT 1";
+constexpr const char* SpanSql =
+    "SELECT time_ms, last_ms, repeats, dc_voltage, dc_current, hf_current, output_setting, frequency, "
+    "temperature1, temperature2 FROM readings WHERE seq BETWEEN ?1 AND ?2 ORDER BY seq";
 
-StoredSecond SecondAt(const SqliteStatement& row)
-{
-    StoredSecond second;
-    second.secondStartMs = row.integer(0) * 1000;
-    for (std::size_t i = 0; i < ReportValueCount; ++i) {
-        second.low[i] = row.real(1 + static_cast<int>(i));
-        second.high[i] = row.real(1 + static_cast<int>(ReportValueCount + i));
-        second.last[i] = row.real(1 + static_cast<int>(2 * ReportValueCount + i));
+// Sums up points (a report's time and values) second by second, handing
+// each second over once the next one begins.
+class SecondSums {
+public:
+    explicit SecondSums(const std::function<bool(const StoredSecond&)>& visit) : visit_(visit) {}
+
+    bool add(std::int64_t timeMs, const ReportValues& values)
+    {
+        const std::int64_t second = timeMs - ((timeMs % 1000) + 1000) % 1000;
+        if (open_ && second != sum_.secondStartMs && !finish())
+            return false;
+        if (!open_) {
+            sum_ = {second, values, values, values};
+            open_ = true;
+            return true;
+        }
+        for (std::size_t i = 0; i < ReportValueCount; ++i) {
+            // fmin and fmax pass over an unreadable (NaN) value.
+            sum_.low[i] = std::fmin(sum_.low[i], values[i]);
+            sum_.high[i] = std::fmax(sum_.high[i], values[i]);
+        }
+        sum_.last = values;
+        return true;
     }
-    return second;
-}
+    bool finish()
+    {
+        open_ = false;
+        return visit_(sum_);
+    }
+    bool open() const { return open_; }
+
+private:
+    const std::function<bool(const StoredSecond&)>& visit_;
+    StoredSecond sum_;
+    bool open_ = false;
+};
 
 }  // namespace
+
+std::optional<std::int64_t> StoreReader::SeqAt(const char* sql, std::int64_t timeMs)
+{
+    SqliteStatement query(db_.get(), sql, error_);
+    if (!query)
+        return std::nullopt;
+    query.bind(1, timeMs);
+    const int result = query.step();
+    if (result != SQLITE_ROW && result != SQLITE_DONE)
+        Fail();
+    return result == SQLITE_ROW ? std::optional(query.integer(0)) : std::nullopt;
+}
 
 void StoreReader::Close::operator()(sqlite3* db) const
 {
@@ -135,8 +159,35 @@ bool StoreReader::forEachEvent(std::int64_t fromMs, std::int64_t toMs,
 bool StoreReader::forEachSecond(std::int64_t fromMs, std::int64_t toMs,
                                 const std::function<bool(const StoredSecond&)>& visit)
 {
-    static const std::string sql = SecondQuery();
-    return Stream(db_.get(), sql, fromMs, toMs, visit, SecondAt, error_);
+    // A folded row stands for its first and its last report: both are
+    // points of the seconds they fall in.
+    error_.clear();
+    const auto first = SeqAt(FirstSeqSql, fromMs);
+    const auto last = first ? SeqAt(LastSeqSql, toMs) : std::nullopt;
+    if (!first || !last)
+        return error_.empty();
+    SqliteStatement span(db_.get(), SpanSql, error_);
+    if (!span)
+        return false;
+    span.bind(1, *first);
+    span.bind(2, *last);
+    SecondSums sums(visit);
+    ReportValues values;
+    int result;
+    while ((result = span.step()) == SQLITE_ROW) {
+        const std::int64_t timeMs = span.integer(0), lastMs = span.integer(1);
+        if (timeMs < fromMs || timeMs >= toMs)
+            continue;  // the clock went back meanwhile
+        for (std::size_t i = 0; i < ReportValueCount; ++i)
+            values[i] = span.real(3 + static_cast<int>(i));
+        if (!sums.add(timeMs, values) || (span.integer(2) > 0 && lastMs < toMs && !sums.add(lastMs, values)))
+            return true;
+    }
+    if (result != SQLITE_DONE)
+        return Fail();
+    if (sums.open())
+        sums.finish();
+    return true;
 }
 
 std::vector<StoredReading> StoreReader::readingsAfter(std::int64_t afterSeq, std::size_t limit)

@@ -68,6 +68,8 @@ private:
     };
     explicit StoreReader(sqlite3* db) : db_(db) {}
     bool Fail();
+    // The seq of the row a one-row query on timeMs finds; none without one.
+    std::optional<std::int64_t> SeqAt(const char* sql, std::int64_t timeMs);
 
     std::unique_ptr<sqlite3, Close> db_;
     std::string error_;
