@@ -2,6 +2,7 @@
 // never a dialog.
 #include "alarms/AlarmTracker.h"
 #include "app/ProgramRuns.h"
+#include "app/PublisherSetup.h"
 #include "app/ReadingStoreSetup.h"
 #include "app/TerminationSignals.h"
 #include "headless/HeadlessApplication.h"
@@ -43,6 +44,7 @@ int RunHeadless(int& argc, char** argv, const CommandLine& line)
         return ExitNoHistoryName;
     }
     const auto store = StartReadingStore(core, alarms);
+    const auto publisher = StartPublisher(core, alarms, store.get());
     core.Start();
     QCoreApplication::exec();
     const QString error = core.Finish();

@@ -2,6 +2,7 @@
 #include "alarms/AlarmTracker.h"
 #include "app/ApplicationSetup.h"
 #include "app/ProgramRuns.h"
+#include "app/PublisherSetup.h"
 #include "app/QuenmarkApplication.h"
 #include "app/ReadingStoreSetup.h"
 #include "app/TerminationSignals.h"
@@ -53,8 +54,13 @@ int RunWindow(int& argc, char** argv, const CommandLine& line)
     };
     // Made between the settings and the start; outlives the window, which
     // finishes the core, so that it writes what still waits at the end.
+    // The publisher goes first, saying "offline" at the end.
     std::unique_ptr<ReadingStore> store;
-    const auto makeStore = [&] { store = StartReadingStore(core, alarms, &trends); };
+    std::unique_ptr<MqttPublisher> publisher;
+    const auto makeStore = [&] {
+        store = StartReadingStore(core, alarms, &trends);
+        publisher = StartPublisher(core, alarms, store.get());
+    };
     TQV_Monitor_Form form({core, platform, counter, QStringLiteral("/sys/class/tty"), openDashboard, makeStore});
     if (!form.StartupCancelled() && !core.StopRequested()) {
         form.show();

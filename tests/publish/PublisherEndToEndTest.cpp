@@ -1,0 +1,158 @@
+// The real headless program with the simulator and a real broker: the
+// status it leaves when killed and when stopped, and every reading of a
+// stream delivered in order although the broker was away in the middle
+// (caught up from the program's own reading store).
+#include "MonitorFolder.h"
+#include "MonitorRun.h"
+#include "publish/Broker.h"
+#include "publish/PublishWorker.h"
+#include "publish/Subscriber.h"
+#include "support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <regex>
+
+namespace {
+
+using Mode = MonitorRun::Mode;
+constexpr const char* ReadingTopic = "quenmark/press/reading";
+constexpr const char* StatusTopic = "quenmark/press/status";
+constexpr std::uint64_t ReportBytes = 29;
+
+struct Published {
+    std::int64_t seq, last;  // the numbers the message covers
+    std::string time;
+};
+
+std::vector<Published> ReadingsIn(const std::vector<ReceivedMessage>& messages)
+{
+    static const std::regex fields(R"re(^\{"seq":(\d+),"time":"([^"]+)".*?(?:"repeats":(\d+),.*)?\}$)re");
+    std::vector<Published> readings;
+    for (const ReceivedMessage& message : messages) {
+        std::smatch match;
+        if (message.topic != ReadingTopic || !std::regex_match(message.payload, match, fields))
+            continue;
+        const std::int64_t seq = std::stoll(match[1]);
+        readings.push_back({seq, seq + (match[3].matched ? std::stoll(match[3]) : 0), match[2]});
+    }
+    return readings;
+}
+
+bool Covers(const std::vector<ReceivedMessage>& messages, std::int64_t last)
+{
+    const auto readings = ReadingsIn(messages);
+    return !readings.empty() && readings.back().last >= last;
+}
+
+bool HasStatus(const std::vector<ReceivedMessage>& messages, const std::string& status)
+{
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const ReceivedMessage& m) { return m.topic == StatusTopic && m.payload == status; });
+}
+
+class PublisherEndToEnd : public ::testing::Test {
+protected:
+    // The program's settings with the broker; its history, store and all.
+    void WriteSettings()
+    {
+        folder.writeSettings(folder.settingsText({}) + "[Alarm]\nSilenceSeconds=0\n[MQTT]\nHost=127.0.0.1\nPort="
+                             + std::to_string(broker->port()) + "\nUnit=press\n");
+    }
+    bool StartBroker(const Broker::Options& options = {}, const SubscriberOptions& subscriberOptions = {})
+    {
+        broker = std::make_unique<Broker>(brokerFolder.Path(), options);
+        if (!broker->start())
+            return false;
+        subscriber = std::make_unique<Subscriber>(broker->port(), "quenmark/press/#", subscriberOptions);
+        return subscriber->subscribed();
+    }
+
+    TemporaryFolder brokerFolder;
+    MonitorFolder folder{QUENMARK_EXECUTABLE};
+    std::unique_ptr<Broker> broker;
+    std::unique_ptr<Subscriber> subscriber;
+};
+
+} // namespace
+
+TEST_F(PublisherEndToEnd, AKilledProgramIsOfflineByItsLastWillAndACleanStopSaysSoItself)
+{
+    ASSERT_TRUE(StartBroker());
+    WriteSettings();
+    {
+        MonitorRun run(folder);
+        ASSERT_TRUE(run.startSimulator({"--interval-ms", "20"})) << run.diagnostics();
+        ASSERT_TRUE(run.startMonitor({}, Mode::Headless)) << run.diagnostics();
+        ASSERT_TRUE(subscriber->waitFor([](const auto& m) { return HasStatus(m, "online") && Covers(m, 5); }))
+            << run.diagnostics();
+        run.monitor().signal(SIGKILL);
+        ASSERT_TRUE(subscriber->waitFor([](const auto& m) { return HasStatus(m, "offline"); })) << run.diagnostics();
+    }
+    std::filesystem::remove(folder.port());
+
+    MonitorRun again(folder);
+    ASSERT_TRUE(again.startSimulator({"--interval-ms", "20"})) << again.diagnostics();
+    ASSERT_TRUE(again.startMonitor({}, Mode::Headless)) << again.diagnostics();
+    // The second run numbers on from where the first one's store ended.
+    const std::int64_t before = ReadingsIn(subscriber->messages()).back().last;
+    ASSERT_TRUE(subscriber->waitFor([&](const auto& m) { return Covers(m, before + 5); })) << again.diagnostics();
+    EXPECT_EQ(again.stopMonitor(SIGTERM), 0) << again.diagnostics();
+    const auto messages = subscriber->messages();
+    ASSERT_EQ(messages.back().topic, StatusTopic);
+    EXPECT_EQ(messages.back().payload, "offline");
+}
+
+TEST_F(PublisherEndToEnd, EveryReadingArrivesInOrderWithItsOwnTimeAfterTheBrokerWasAway)
+{
+    // The subscriber's session outlives the broker's restart.
+    ASSERT_TRUE(StartBroker({.persistence = true}, {.id = "watcher", .persistent = true}));
+    WriteSettings();
+    MonitorRun run(folder);
+    constexpr long long Reports = 3000;
+    ASSERT_TRUE(run.startSimulator({"--count", std::to_string(Reports), "--interval-ms", "2"})) << run.diagnostics();
+    ASSERT_TRUE(run.startMonitor({}, Mode::Headless)) << run.diagnostics();
+    ASSERT_TRUE(subscriber->waitFor([](const auto& m) { return Covers(m, 200); })) << run.diagnostics();
+
+    broker->stop();
+    // Away while more reports pass than the publisher keeps in memory.
+    const std::uint64_t passed = run.relay().bytesPassed();
+    ASSERT_TRUE(run.waitUntil([&] { return run.relay().bytesPassed() >= passed + 1500 * ReportBytes; }))
+        << run.diagnostics();
+    ASSERT_TRUE(broker->start()) << broker->diagnostics();
+
+    ASSERT_TRUE(run.waitForSimulator()) << run.diagnostics();
+    ASSERT_TRUE(subscriber->waitFor([](const auto& m) { return Covers(m, Reports); })) << run.diagnostics();
+    EXPECT_EQ(run.stopMonitor(SIGTERM), 0) << run.diagnostics();
+
+    // Every number arrives, with times that follow the numbers. Only what
+    // was under way when the broker went may come again or late: the
+    // restarted broker's own session store and the client's resend of what
+    // was not acknowledged decide that order, never more than the publisher
+    // lets be in flight.
+    std::map<std::int64_t, Published> bySeq;
+    std::size_t late = 0;
+    std::int64_t newest = 0;
+    for (const Published& reading : ReadingsIn(subscriber->messages())) {
+        if (!bySeq.emplace(reading.seq, reading).second)
+            continue;
+        late += reading.seq < newest ? 1 : 0;
+        newest = std::max(newest, reading.last);
+    }
+    EXPECT_LE(late, static_cast<std::size_t>(PublishWorker::MaxInflight));
+    std::int64_t next = 1;
+    std::string lastTime;
+    for (const auto& [seq, reading] : bySeq) {
+        ASSERT_EQ(seq, next) << "a reading that never arrived";
+        EXPECT_GE(reading.time, lastTime);
+        next = reading.last + 1;
+        lastTime = reading.time;
+    }
+    EXPECT_EQ(next, Reports + 1);
+    EXPECT_NE(run.monitor().errors().find("MQTT connection to 127.0.0.1:" + std::to_string(broker->port()) + " lost"),
+              std::string::npos)
+        << run.diagnostics();
+}
