@@ -97,9 +97,9 @@ void MqttClient::stop()
     if (!looping_)
         return;
     looping_ = false;
+    // Also wakes a thread that waits to reconnect.
     mosquitto_disconnect(mosq_);
-    // Forced: a thread still waiting to reconnect would not end by itself.
-    mosquitto_loop_stop(mosq_, true);
+    mosquitto_loop_stop(mosq_, false);
 }
 
 void MqttClient::OnConnect(mosquitto*, void* self, int code)

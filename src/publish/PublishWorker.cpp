@@ -16,7 +16,8 @@ constexpr auto StorePatience = std::chrono::seconds(3);
 } // namespace
 
 PublishWorker::PublishWorker(MqttClient& client, Setup setup)
-    : client_(client), setup_(std::move(setup)), sentSeq_(setup_.publishedUpTo)
+    : client_(client), setup_(std::move(setup)), started_(std::chrono::steady_clock::now()),
+      sentSeq_(setup_.publishedUpTo)
 {
     thread_ = std::thread([this] { Run(); });
 }
@@ -94,11 +95,10 @@ void PublishWorker::connected(int code)
     {
         const std::lock_guard lock(mutex_);
         connected_ = true;
-        refusalTold_ = false;
-        lostReadingsTold_ = false;
-        if (lossTold_ && setup_.tell)
-            setup_.tell("MQTT broker " + setup_.brokerName + " connected again");
-        lossTold_ = false;
+        everConnected_ = true;
+        if ((lossTold_ || unreachableTold_ || refusalTold_) && setup_.tell)
+            setup_.tell("MQTT broker " + setup_.brokerName + " connected");
+        refusalTold_ = lossTold_ = unreachableTold_ = lostReadingsTold_ = false;
     }
     wake_.notify_one();
 }
@@ -169,12 +169,12 @@ void PublishWorker::Run()
     std::unique_lock lock(mutex_);
     while (true) {
         const bool liveWork = !events_.empty() || (!live_.empty() && !catchingUp_);
-        // At the end only what waits in memory goes out; a catch-up goes on
-        // at the next start.
+        // At the end only what waits in memory goes out: readings not caught
+        // up by then stay in the store only.
         if (finishing_ && (!liveWork || !connected_))
             return;
         if (!CanSend()) {
-            wake_.wait(lock);
+            WaitForBroker(lock);
         } else if (!events_.empty()) {
             SendWaitingEvent(lock);
         } else if (catchingUp_) {
@@ -185,6 +185,16 @@ void PublishWorker::Run()
             wake_.wait(lock);
         }
     }
+}
+
+void PublishWorker::WaitForBroker(std::unique_lock<std::mutex>& lock)
+{
+    if (everConnected_ || unreachableTold_) {
+        wake_.wait(lock);
+        return;
+    }
+    if (wake_.wait_until(lock, started_ + setup_.connectPatience) == std::cv_status::timeout && !everConnected_)
+        TellOnce(unreachableTold_, "MQTT broker " + setup_.brokerName + " cannot be reached; trying on");
 }
 
 void PublishWorker::SendWaitingEvent(std::unique_lock<std::mutex>& lock)

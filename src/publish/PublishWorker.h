@@ -41,6 +41,8 @@ public:
         std::int64_t publishedUpTo = 0;
         // Live readings waiting beyond this: the oldest go (the store has them).
         std::size_t maxWaitingReadings = 1000;
+        // A broker not reached within this at start is told.
+        std::chrono::milliseconds connectPatience{10000};
         // Something to tell the operator; called on any thread.
         std::function<void(const std::string&)> tell;
     };
@@ -69,6 +71,7 @@ private:
 
     void Run();
     bool CanSend() const;
+    void WaitForBroker(std::unique_lock<std::mutex>& lock);
     void SendWaitingEvent(std::unique_lock<std::mutex>& lock);
     void SendLive(std::unique_lock<std::mutex>& lock);
     void CatchUpStep(std::unique_lock<std::mutex>& lock);
@@ -90,6 +93,7 @@ private:
     std::deque<StoredReading> live_;
     std::deque<std::string> events_;
     bool connected_ = false;
+    bool everConnected_ = false;
     bool finishing_ = false;
     bool catchingUp_ = false;
     int inflight_ = 0;
@@ -98,7 +102,8 @@ private:
     std::int64_t acknowledgedSeq_ = 0;
     // Said once until the matching good news.
     bool refusalTold_ = false, lossTold_ = false, lostReadingsTold_ = false, storeProblemTold_ = false;
-    bool eventsDroppedTold_ = false;
+    bool eventsDroppedTold_ = false, unreachableTold_ = false;
+    const std::chrono::steady_clock::time_point started_;
 
     // The thread's own.
     std::int64_t sentSeq_ = 0;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <numeric>
 #include <thread>
 
@@ -148,7 +149,7 @@ TEST_F(PublisherTest, ReadingsMissedWhileTheBrokerWasAwayComeFromTheStoreInOrder
     const int last = n - 1;
     ASSERT_TRUE(broker->start()) << broker->diagnostics();
 
-    ASSERT_TRUE(WaitForProblem(QStringLiteral("connected again")));
+    ASSERT_TRUE(WaitForProblem(QStringLiteral("connected")));
     ASSERT_TRUE(subscriber->waitFor([&](const std::vector<ReceivedMessage>& messages) {
         const auto seqs = SeqsOf(messages);
         return !seqs.empty() && seqs.back() == last;
@@ -248,4 +249,36 @@ TEST_F(PublisherTest, UnusableTlsFilesAreToldByName)
     // The core goes on without it.
     core->AssembleReceived(ExampleReport());
     EXPECT_TRUE(log.lastReading);
+}
+
+TEST(PublishWorker, ABrokerNotReachedAtStartIsToldOnceAndTheStopDoesNotWaitForIt)
+{
+    std::mutex mutex;
+    std::vector<std::string> told;
+    MqttClient client;
+    PublishWorker::Setup setup;
+    setup.topics = {"t/reading", "t/event", "t/status"};
+    setup.brokerName = "127.0.0.1:" + std::to_string(FreeLoopbackPort());
+    setup.connectPatience = std::chrono::milliseconds(100);
+    setup.tell = [&](const std::string& text) {
+        const std::lock_guard lock(mutex);
+        told.push_back(text);
+    };
+    MqttClient::Options options;
+    options.host = "127.0.0.1";
+    options.port = std::stoi(setup.brokerName.substr(setup.brokerName.find(':') + 1));
+    options.clientId = "unreached";
+    options.willTopic = setup.topics.status;
+    options.willPayload = "offline";
+    PublishWorker worker(client, setup);
+    ASSERT_EQ(client.start(options, worker), "");
+    worker.offerEvent("{}");
+    const auto toldSoFar = [&] {
+        const std::lock_guard lock(mutex);
+        return told;
+    };
+    for (int wait = 0; wait < 500 && toldSoFar().empty(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    worker.finish(std::chrono::seconds(5));
+    EXPECT_EQ(toldSoFar(), std::vector<std::string>{"MQTT broker " + setup.brokerName + " cannot be reached; trying on"});
 }
