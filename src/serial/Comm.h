@@ -2,14 +2,14 @@
 // TComm: the serial port component, on POSIX termios.
 //
 // The owner's (user-interface) thread assigns the properties and calls Open,
-// Close, WriteData and SendString. While the port is open a watch thread
-// (TCommWatch) waits for the port's events and hands each notification to the
-// owner's thread through the CommEventLoop given to the constructor, so that
-// every handler runs there, one at a time, serialised with the owner's other
-// handlers. A receive handler finds the Size bytes it was told of still
-// waiting and takes them with ReadData. A notification that reaches the
-// owner's thread after its opening was closed is dropped. An exception thrown
-// by a handler goes to the loop's reportException; the watch goes on.
+// Close, WriteData and SendString. While the port is open a watch
+// (TCommWatch) has the owner's event loop, given to the constructor, watch
+// the port, and runs each notification's handler on the owner's thread, one
+// at a time, serialised with the owner's other handlers. A receive handler
+// finds the Size bytes it was told of still waiting and takes them with
+// ReadData. A change of the event mask is notified from the loop, and is
+// dropped when its opening was closed meanwhile. An exception thrown by a
+// handler goes to the loop's reportException; the watch goes on.
 //
 // Properties marked "applied while open" reach the device at once when the
 // port is open; the others wait for the next Open, which applies all of them
@@ -118,7 +118,7 @@ public:
     // The device file the current Port names, empty when it names none.
     std::string DevicePath() const;
 
-    // True while the watch thread is to keep watching.
+    // True while the watch is to keep watching.
     bool Active() const;
     bool IsOpen() const;
 

@@ -1,8 +1,9 @@
 #pragma once
 // Hands the serial component's notifications to the Qt thread that owns
-// `context` (the user-interface thread). `context` must outlive every opening
-// of the components that use this loop; tasks still queued when it is
-// destroyed are dropped by Qt.
+// `context` (the user-interface thread) and watches its port there with a
+// socket notifier. `context` must outlive every opening of the components
+// that use this loop; tasks still queued when it is destroyed are dropped
+// by Qt.
 #include "serial/CommEventLoop.h"
 
 class QObject;
@@ -14,6 +15,7 @@ public:
     QtCommEventLoop(QObject* context, ExceptionReport report);
 
     void post(std::function<void()> task) override;
+    std::unique_ptr<CommDescriptorWatch> watchReadable(int fd, std::function<void()> ready) override;
     void processPendingEvents() override;
     void reportException(const std::string& message) override;
 

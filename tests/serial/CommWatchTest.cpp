@@ -20,7 +20,7 @@ std::chrono::microseconds processCpuTime()
 
 } // namespace
 
-TEST(CommWatchNotice, oneNotificationPerWakeUpLostFirstThenMaskChangeThenReceiveOverTransmit)
+TEST(CommWatchNotice, oneNotificationPerWakeUpLostFirstThenReceiveOverTransmit)
 {
     const TCommEventMask both{evRxchar, evTxempty};
     const struct {
@@ -35,10 +35,8 @@ TEST(CommWatchNotice, oneNotificationPerWakeUpLostFirstThenMaskChangeThenReceive
         {"empty queue outside the mask", {.portWritable = true}, {evRxchar}, TWatchNotice::None},
         {"bytes outside the mask", {.portReadable = true}, {evTxempty}, TWatchNotice::None},
         {"bytes under an empty mask", {.portReadable = true}, {}, TWatchNotice::None},
-        {"mask change", {.maskChanged = true}, {}, TWatchNotice::Event},
-        {"mask change with bytes", {.portReadable = true, .maskChanged = true}, both, TWatchNotice::Event},
         {"hang-up", {.portReadable = true, .portHungUp = true}, both, TWatchNotice::Lost},
-        {"hang-up under an empty mask", {.portHungUp = true, .maskChanged = true}, {}, TWatchNotice::Lost},
+        {"hang-up under an empty mask", {.portHungUp = true}, {}, TWatchNotice::Lost},
         {"nothing", {}, both, TWatchNotice::None},
     };
     for (const auto& c : cases) {
@@ -171,10 +169,15 @@ TEST_F(CommWatch, aMaskWithoutRxcharStopsReceiveNotificationsUntilRxcharIsBack)
 
     line.send("12345");
     ASSERT_TRUE(line.waitForInputQueued(5));
-    EXPECT_FALSE(loop.waitForTask(200ms));
+    // The port's wake-up comes, but makes no notification.
+    ASSERT_TRUE(loop.runNext());
+    EXPECT_TRUE(sizes.empty());
 
     comm.setEventMask({evRxchar});
-    ASSERT_TRUE(loop.runNext());
+    // The change of mask may also wake the port's watch, which finds no
+    // new bytes.
+    while (events.size() < 2)
+        ASSERT_TRUE(loop.runNext());
     EXPECT_EQ(events.back(), TCommEventMask{evRxchar});
     EXPECT_TRUE(sizes.empty());
 

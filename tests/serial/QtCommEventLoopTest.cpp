@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -100,20 +101,59 @@ TEST_F(QtCommEventLoopTest, writeDataLetsQueuedQtEventsRunWhileItWaits)
     EXPECT_EQ(line.receive(1), "w");
 }
 
-TEST_F(QtCommEventLoopTest, closeWithANotificationQueuedInQtDropsIt)
+TEST_F(QtCommEventLoopTest, aChangeOfMaskQueuedInQtIsDroppedWhenThePortClosesFirst)
 {
-    int receives = 0;
-    comm.OnCommReceive = [&](TComm&, std::uint16_t) { ++receives; };
+    int events = 0;
+    comm.OnCommEvent = [&](TComm&, TCommEventMask) { ++events; };
     comm.Open();
-    line.send("x");
-    const auto end = std::chrono::steady_clock::now() + SafetyLimit;
-    while (loop.posted == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    comm.setEventMask({});
     ASSERT_EQ(loop.posted, 1);
 
     comm.Close();
     QCoreApplication::processEvents();
-    EXPECT_EQ(receives, 0);
+    EXPECT_EQ(events, 0);
+}
+
+TEST_F(QtCommEventLoopTest, aHandlerThatClosesThePortInsideItsNotificationLeavesAWorkingComponent)
+{
+    // The port's notifier ends inside its own notification.
+    comm.OnCommReceive = [](TComm& sender, std::uint16_t) { sender.Close(); };
+    comm.Open();
+    line.send("bye");
+    ASSERT_TRUE(processEventsUntil([&] { return !comm.IsOpen(); }));
+    QCoreApplication::processEvents();
+
+    std::string received;
+    comm.OnCommReceive = [&](TComm& sender, std::uint16_t size) {
+        std::string bytes(size, '\0');
+        sender.ReadData(bytes.data(), size);
+        received += bytes;
+    };
+    comm.Open();
+    line.send("again");
+    ASSERT_TRUE(processEventsUntil([&] { return received.size() >= 5; }));
+    EXPECT_EQ(received, "again");
+}
+
+TEST_F(QtCommEventLoopTest, aHandlerWaitingInWriteDataGetsNoSecondNotification)
+{
+    int depth = 0, deepest = 0, notifications = 0;
+    comm.OnCommReceive = [&](TComm& sender, std::uint16_t size) {
+        ++notifications;
+        deepest = std::max(deepest, ++depth);
+        std::string bytes(size, '\0');
+        sender.ReadData(bytes.data(), size);
+        if (notifications == 1) {
+            line.send("more");
+            ASSERT_TRUE(line.waitForInputQueued(4));
+            sender.SendString("w");  // lets the Qt loop run while it waits
+        }
+        --depth;
+    };
+    comm.Open();
+    line.send("first");
+    ASSERT_TRUE(processEventsUntil([&] { return notifications >= 2; }));
+    EXPECT_EQ(deepest, 1);
 }
 
 int main(int argc, char** argv)

@@ -2,6 +2,11 @@
 
 #include "support/PseudoTerminal.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
 void TestCommEventLoop::post(std::function<void()> task)
 {
     {
@@ -52,4 +57,90 @@ std::size_t TestCommEventLoop::queued() const
 {
     const std::lock_guard lock(mutex_);
     return tasks_.size();
+}
+
+namespace {
+
+// What the polling thread and the tasks it posts share; outlives the watch.
+struct PolledDescriptor {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool enabled = true;
+    bool taskWaiting = false;
+    bool ended = false;
+};
+
+class PolledDescriptorWatch : public CommDescriptorWatch {
+public:
+    PolledDescriptorWatch(TestCommEventLoop& loop, int fd, std::function<void()> ready)
+        : state_(std::make_shared<PolledDescriptor>())
+    {
+        stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        thread_ = std::thread([this, &loop, fd, ready = std::move(ready)] { poll(loop, fd, ready); });
+    }
+
+    ~PolledDescriptorWatch() override
+    {
+        {
+            const std::lock_guard lock(state_->mutex);
+            state_->ended = true;
+        }
+        state_->changed.notify_all();
+        const std::uint64_t one = 1;
+        (void)!::write(stopFd_, &one, sizeof one);
+        thread_.join();
+        ::close(stopFd_);
+    }
+
+    void setEnabled(bool enabled) override
+    {
+        {
+            const std::lock_guard lock(state_->mutex);
+            state_->enabled = enabled;
+        }
+        state_->changed.notify_all();
+    }
+
+private:
+    void poll(TestCommEventLoop& loop, int fd, const std::function<void()>& ready)
+    {
+        const auto state = state_;
+        for (;;) {
+            {
+                std::unique_lock lock(state->mutex);
+                state->changed.wait(lock, [&] { return state->ended || (state->enabled && !state->taskWaiting); });
+                if (state->ended)
+                    return;
+            }
+            pollfd watched[] = {{fd, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+            if (::poll(watched, 2, -1) <= 0 || (watched[1].revents & POLLIN) != 0)
+                continue;
+            const std::lock_guard lock(state->mutex);
+            if (state->ended || !state->enabled)
+                continue;
+            state->taskWaiting = true;
+            loop.post([state, ready] {
+                {
+                    const std::lock_guard lock(state->mutex);
+                    if (state->ended)
+                        return;
+                }
+                ready();
+                const std::lock_guard lock(state->mutex);
+                state->taskWaiting = false;
+                state->changed.notify_all();
+            });
+        }
+    }
+
+    std::shared_ptr<PolledDescriptor> state_;
+    int stopFd_ = -1;
+    std::thread thread_;
+};
+
+} // namespace
+
+std::unique_ptr<CommDescriptorWatch> TestCommEventLoop::watchReadable(int fd, std::function<void()> ready)
+{
+    return std::make_unique<PolledDescriptorWatch>(*this, fd, std::move(ready));
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The owner's thread of the component, played by the test thread: posted
 // notifications queue up until the test runs them, so a test decides when a
-// handler runs.
+// handler runs. A watched descriptor is polled by a thread of its own, which
+// posts one task when the descriptor is readable and polls again only once
+// that task ran: a wake-up of the port is a task the test runs.
 #include "serial/CommEventLoop.h"
 
 #include <chrono>
@@ -14,6 +16,7 @@
 class TestCommEventLoop : public CommEventLoop {
 public:
     void post(std::function<void()> task) override;
+    std::unique_ptr<CommDescriptorWatch> watchReadable(int fd, std::function<void()> ready) override;
     void processPendingEvents() override;
     void reportException(const std::string& message) override;
 
