@@ -1,8 +1,8 @@
 #pragma once
 // One open terminal device and every termios and ioctl call made on it. The
 // descriptor is non-blocking; reads and writes wait with poll up to a
-// deadline. Owned and used by the owner's thread; the watch thread only
-// borrows the descriptor while the device is open.
+// deadline. Owned and used by the owner's thread, whose watch borrows the
+// descriptor while the device is open.
 #include <chrono>
 #include <cstdint>
 #include <functional>
