@@ -1,17 +1,28 @@
-// The publisher's speed against a local mosquitto started for the run:
-//   mqtt_readings_per_second   readings handed to the publisher and all
-//                              acknowledged by the broker (QoS 1), per second
-// with a _target=met/MISSED line (at least 10,000). Run by hand
-// (build/quenmark-mqtt-bench [--readings N]).
+// The publisher against a local mosquitto started for the run:
+//   mqtt_readings_per_second   readings handed to the publisher in process
+//                              and all acknowledged by the broker (QoS 1),
+//                              per second (target at least 10,000)
+//   line_rate_store_mqtt_...   the real program headless at line rate with
+//                              its reading store and the publisher on: its
+//                              CPU use (target under 5 % of one core) and the
+//                              readings a subscriber got
+// each with a _target=met/MISSED line. Run by hand
+// (build/quenmark-mqtt-bench [--readings N] [--line-seconds S]).
+#include "MonitorFolder.h"
+#include "MonitorRun.h"
+#include "ProcessStats.h"
 #include "instruments/PerformanceCounter.h"
 #include "monitor/MonitorCore.h"
 #include "monitor/Reading.h"
 #include "monitor/WallClock.h"
 #include "publish/Broker.h"
 #include "publish/MqttPublisher.h"
+#include "publish/Subscriber.h"
 #include "support/TemporaryFolder.h"
 
 #include <QCoreApplication>
+
+#include <csignal>
 
 #include <chrono>
 #include <cstdio>
@@ -26,6 +37,8 @@ constexpr double Target = 10000;
 // Readings handed over ahead of the broker's acknowledgements: well below
 // what the publisher keeps waiting, so that none is dropped.
 constexpr std::int64_t Ahead = 500;
+// 38,400 bit/s, 8N1: 132 reports of 29 bytes a second.
+constexpr LineRelay::Pace LineRate{29, std::chrono::nanoseconds(1'000'000'000 / 132)};
 
 Reading NthReading(std::int64_t n)
 {
@@ -51,21 +64,8 @@ bool WaitFor(Done done)
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+bool MeasureThroughput(const Broker& broker, const TemporaryFolder& folder, std::int64_t readings)
 {
-    QCoreApplication application(argc, argv);
-    std::int64_t readings = 200'000;
-    if (argc == 3 && std::strcmp(argv[1], "--readings") == 0)
-        readings = std::stoll(argv[2]);
-
-    TemporaryFolder folder;
-    Broker broker(folder.Path(), {});
-    if (!broker.start()) {
-        std::fprintf(stderr, "mosquitto did not start: %s\n", broker.diagnostics().c_str());
-        return 1;
-    }
     const std::string settings = folder.File("bench.ini");
     TemporaryFolder::Write(settings, "[LogFile]\nLogName=" + folder.File("bench.log") + "\n[MQTT]\nHost=127.0.0.1\nPort="
                                          + std::to_string(broker.port()) + "\n");
@@ -80,20 +80,82 @@ int main(int argc, char** argv)
     listener.reportDecoded(NthReading(1), true);
     if (!WaitFor([&] { return publisher.acknowledgedSeq() >= 1; })) {
         std::fprintf(stderr, "the broker never acknowledged the first reading\n");
-        return 1;
+        return false;
     }
     const auto start = Clock::now();
     for (std::int64_t n = 2; n <= readings + 1; ++n) {
         if (n - publisher.acknowledgedSeq() > Ahead && !WaitFor([&] { return n - publisher.acknowledgedSeq() <= Ahead; }))
-            return 1;
+            return false;
         listener.reportDecoded(NthReading(n), true);
     }
     if (!WaitFor([&] { return publisher.acknowledgedSeq() >= readings + 1; }))
-        return 1;
+        return false;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const double rate = static_cast<double>(readings) / seconds;
     std::printf("mqtt_readings=%lld\n", static_cast<long long>(readings));
     std::printf("mqtt_readings_per_second=%.0f\n", rate);
     std::printf("mqtt_readings_per_second_target=%s (at least %.0f)\n", rate >= Target ? "met" : "MISSED", Target);
-    return 0;
+    std::fflush(stdout);
+    return true;
+}
+
+// The real program headless at line rate for `seconds`, with its store
+// (on by default) and the publisher on, a subscriber counting what arrives.
+bool MeasureLineRate(const Broker& broker, int seconds)
+{
+    MonitorFolder folder(QUENMARK_EXECUTABLE);
+    folder.writeSettings(folder.settingsText({}) + "[MQTT]\nHost=127.0.0.1\nPort=" + std::to_string(broker.port())
+                         + "\nUnit=bench\n");
+    Subscriber subscriber(broker.port(), "quenmark/bench/reading");
+    MonitorRun run(folder);
+    if (!subscriber.subscribed() || !run.startSimulator({"--interval-ms", "7"})
+        || !run.startMonitor(LineRate, MonitorRun::Mode::Headless)) {
+        std::fprintf(stderr, "the line-rate run did not start: %s\n", run.diagnostics().c_str());
+        return false;
+    }
+    const ProcessStats stats(run.monitor().pid());
+    const auto begin = Clock::now();
+    const double cpuBegin = stats.cpuSeconds();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double cpu = stats.cpuSeconds() - cpuBegin;
+    const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
+    run.relay().stop();
+    const auto passed = static_cast<std::size_t>(run.relay().bytesPassed() / LineRate.chunk);
+    subscriber.waitFor([&](const std::vector<ReceivedMessage>& messages) { return messages.size() >= passed; },
+                       std::chrono::seconds(10));
+    const long peak = stats.peakResidentKib();
+    run.simulator().signal(SIGTERM);
+    run.stopMonitor(SIGTERM);
+
+    const double percent = cpu / wall * 100.0;
+    std::printf("line_rate_store_mqtt_seconds=%.1f\n", wall);
+    std::printf("line_rate_store_mqtt_reports_sent=%zu\n", passed);
+    std::printf("line_rate_store_mqtt_readings_received=%zu\n", subscriber.messages().size());
+    std::printf("line_rate_store_mqtt_peak_memory_kib=%ld\n", peak);
+    std::printf("line_rate_store_mqtt_cpu_percent_of_one_core=%.2f\n", percent);
+    std::printf("line_rate_store_mqtt_cpu_target=%s (under 5 %% of one core)\n", percent < 5.0 ? "met" : "MISSED");
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    std::int64_t readings = 200'000;
+    int lineSeconds = 30;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--readings") == 0)
+            readings = std::stoll(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--line-seconds") == 0)
+            lineSeconds = std::stoi(argv[i + 1]);
+    }
+
+    TemporaryFolder folder;
+    Broker broker(folder.Path(), {});
+    if (!broker.start()) {
+        std::fprintf(stderr, "mosquitto did not start: %s\n", broker.diagnostics().c_str());
+        return 1;
+    }
+    return MeasureThroughput(broker, folder, readings) && MeasureLineRate(broker, lineSeconds) ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -22,12 +23,25 @@ std::string Number(double value)
 
 std::string IsoLocalTime(std::int64_t milliseconds)
 {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(milliseconds);
-    const int offsetMinutes = local.offsetFromUtc() / 60;
-    const int magnitude = std::abs(offsetMinutes);
-    char offset[16];
-    std::snprintf(offset, sizeof offset, "%c%02d:%02d", offsetMinutes < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
-    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString() + offset;
+    // Reports come many a second: the date, time and offset of a second
+    // are worked out once (local time conversion is the dear part).
+    thread_local std::int64_t cachedSecond = std::numeric_limits<std::int64_t>::min();
+    thread_local std::string cachedTime, cachedOffset;
+    const std::int64_t second = milliseconds >= 0 ? milliseconds / 1000 : (milliseconds - 999) / 1000;
+    if (second != cachedSecond) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(second * 1000);
+        const int offsetMinutes = local.offsetFromUtc() / 60;
+        const int magnitude = std::abs(offsetMinutes);
+        char offset[16];
+        std::snprintf(offset, sizeof offset, "%c%02d:%02d", offsetMinutes < 0 ? '-' : '+', magnitude / 60,
+                      magnitude % 60);
+        cachedTime = local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
+        cachedOffset = offset;
+        cachedSecond = second;
+    }
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03d", static_cast<int>(milliseconds - second * 1000));
+    return cachedTime + fraction + cachedOffset;
 }
 
 std::string JsonString(std::string_view text)

@@ -29,13 +29,17 @@ PublishWorker::~PublishWorker()
 
 void PublishWorker::offerReading(const StoredReading& reading)
 {
+    bool wake = false;
     {
         const std::lock_guard lock(mutex_);
         live_.push_back(reading);
         if (live_.size() > setup_.maxWaitingReadings)
             live_.pop_front();
+        // A busy thread finds the reading by itself: no wake-up per report.
+        wake = idle_;
     }
-    wake_.notify_one();
+    if (wake)
+        wake_.notify_one();
 }
 
 void PublishWorker::offerEvent(std::string json)
@@ -116,8 +120,11 @@ void PublishWorker::disconnected(int code)
 
 void PublishWorker::published(int messageId)
 {
+    bool wake = false;
     {
         const std::lock_guard lock(mutex_);
+        // Only a thread waiting for room needs to hear of it.
+        wake = !idle_;
         --inflight_;
         const auto found = inflightSeq_.find(messageId);
         if (found == inflightSeq_.end()) {
@@ -128,7 +135,8 @@ void PublishWorker::published(int messageId)
         }
     }
     acknowledged_.notify_all();
-    wake_.notify_one();
+    if (wake)
+        wake_.notify_one();
 }
 
 bool PublishWorker::HandOver(const std::string& topic, const std::string& payload, int qos, bool retain,
@@ -182,7 +190,9 @@ void PublishWorker::Run()
         } else if (!live_.empty()) {
             SendLive(lock);
         } else {
+            idle_ = true;
             wake_.wait(lock);
+            idle_ = false;
         }
     }
 }

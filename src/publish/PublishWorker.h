@@ -93,6 +93,7 @@ private:
     std::deque<StoredReading> live_;
     std::deque<std::string> events_;
     bool connected_ = false;
+    bool idle_ = false;  // waiting for something to send
     bool everConnected_ = false;
     bool finishing_ = false;
     bool catchingUp_ = false;
