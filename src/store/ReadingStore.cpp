@@ -133,7 +133,7 @@ void ReadingStore::FollowHistoryName()
 void ReadingStore::Flush()
 {
     if (path_.empty())
-        return;  // no history name yet: the rows wait for one
+        return;  // no history name yet: the rows wait for one, untold
     std::string error;
     if (!WriteWaiting(error))
         return Failed(error);
@@ -145,6 +145,10 @@ void ReadingStore::Flush()
 
 bool ReadingStore::WriteWaiting(std::string& error)
 {
+    if (path_.empty()) {
+        error = "the history file has no name";  // SQLite would take "" for a temporary file
+        return false;
+    }
     // A removed folder or a replaced file takes our writes to a file that
     // nobody can see any more; a new file at the path is the store now.
     if (db_ && !db_->stillThere()) {
