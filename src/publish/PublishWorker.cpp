@@ -112,6 +112,13 @@ void PublishWorker::disconnected(int code)
     const std::lock_guard lock(mutex_);
     const bool wasConnected = connected_;
     connected_ = false;
+    // QoS 0 messages not sent yet are gone with the connection; the others
+    // are sent again after it.
+    std::erase_if(inflightMessages_, [this](const auto& message) {
+        const bool gone = message.second.qos == 0;
+        inflight_ -= gone ? 1 : 0;
+        return gone;
+    });
     if (code != 0 && wasConnected)
         TellOnce(lossTold_, "MQTT connection to " + setup_.brokerName + " lost"
                                 + (setup_.storePath.empty() ? "" : "; readings wait in the reading store"));
@@ -126,12 +133,12 @@ void PublishWorker::published(int messageId)
         // Only a thread waiting for room needs to hear of it.
         wake = !idle_;
         --inflight_;
-        const auto found = inflightSeq_.find(messageId);
-        if (found == inflightSeq_.end()) {
+        const auto found = inflightMessages_.find(messageId);
+        if (found == inflightMessages_.end()) {
             acknowledgedEarly_.insert(messageId);
         } else {
-            acknowledgedSeq_ = std::max(acknowledgedSeq_, found->second);
-            inflightSeq_.erase(found);
+            acknowledgedSeq_ = std::max(acknowledgedSeq_, found->second.seq);
+            inflightMessages_.erase(found);
         }
     }
     acknowledged_.notify_all();
@@ -154,7 +161,7 @@ bool PublishWorker::HandOver(const std::string& topic, const std::string& payloa
     if (acknowledgedEarly_.erase(id) > 0)
         acknowledgedSeq_ = std::max(acknowledgedSeq_, seq);
     else
-        inflightSeq_.emplace(id, seq);
+        inflightMessages_.emplace(id, Inflight{seq, qos});
     return true;
 }
 

@@ -98,7 +98,11 @@ private:
     bool finishing_ = false;
     bool catchingUp_ = false;
     int inflight_ = 0;
-    std::unordered_map<int, std::int64_t> inflightSeq_;
+    struct Inflight {
+        std::int64_t seq;  // the reading's last number, -1 for other messages
+        int qos;
+    };
+    std::unordered_map<int, Inflight> inflightMessages_;
     std::set<int> acknowledgedEarly_;  // before publish() had returned their id
     std::int64_t acknowledgedSeq_ = 0;
     // Said once until the matching good news.
