@@ -136,8 +136,22 @@ void MqttPublisher::reportsResumed()
 
 void MqttPublisher::Tell(const std::string& text)
 {
+    {
+        const std::lock_guard lock(toldMutex_);
+        toBeTold_.push_back(QString::fromStdString(text));
+    }
     // Queued even on the core's own thread, so that a notice never runs
     // inside another one.
-    QMetaObject::invokeMethod(
-        this, [this, message = QString::fromStdString(text)] { core_.ReportProblem(message); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { TellWaiting(); }, Qt::QueuedConnection);
+}
+
+void MqttPublisher::TellWaiting()
+{
+    std::vector<QString> texts;
+    {
+        const std::lock_guard lock(toldMutex_);
+        texts.swap(toBeTold_);
+    }
+    for (const QString& text : texts)
+        core_.ReportProblem(text);
 }

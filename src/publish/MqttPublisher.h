@@ -19,8 +19,10 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class MonitorCore;
 
@@ -54,11 +56,14 @@ private:
     void Event(std::string_view kind, const std::string& text);
     // From any thread: told through the core on its own thread.
     void Tell(const std::string& text);
+    void TellWaiting();
 
     MonitorCore& core_;
     MqttClient client_;
     std::unique_ptr<PublishWorker> worker_;
     std::int64_t seq_ = 0;
+    std::mutex toldMutex_;
+    std::vector<QString> toBeTold_;
 };
 
 // A reading as the publisher sends it: report number `seq`, not folded.
