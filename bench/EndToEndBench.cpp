@@ -156,7 +156,9 @@ void measureLineRate(const std::string& program, int seconds, LineRateRun kind)
     MonitorRun run(folder);
     // The simulator a little faster than the line; the relay paces it down.
     const LineRelay::Pace pace = LineRatePace;
-    start(folder, run, {"--interval-ms", "7"}, pace, mode, {}, programArguments);
+    // The history alone: the reading store and the publisher are measured
+    // by their own benchmarks.
+    start(folder, run, {"--interval-ms", "7"}, pace, mode, {.readingStore = false}, programArguments);
     const ProcessStats stats(run.monitor().pid());
     HistoryFollower follower(folder.historyFile());
     BareReader reference(ReportLength, pace.period, folder.path() / "bare-reader.log");

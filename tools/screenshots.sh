@@ -46,8 +46,9 @@ display=:$(( 200 + RANDOM % 100 ))
 Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY=$display
-# Random faults light the alarm lamps now and then.
-build/quenmark-unit-sim --link "$work/unit-line" --interval-ms 20 --random-faults 2 --quiet &
+# The simulated unit goes into an alarm now and then, for 10 to 30 reports:
+# ten reports a second keep a lamp lit for a second or more.
+build/quenmark-unit-sim --link "$work/unit-line" --interval-ms 100 --random-faults 2 --quiet &
 pids+=($!)
 for _ in $(seq 100); do [ -e "$work/unit-line" ] && break; sleep 0.05; done
 (cd "$work" && exec ./quenmark) &
@@ -65,12 +66,12 @@ xdotool mousemove --window "$main" $((4 * 39 + 19)) 19 click 1
 dashboard=$(window "Dashboard")
 xdotool windowmove "$dashboard" 0 0
 xdotool windowsize "$dashboard" 1600 1000
-# Alarms light now and then: of one capture every two seconds, the one with
-# the most lit-alarm red in the lamp grid is kept (the later one on a tie, for
-# the longer trend).
+# Alarms light now and then: of one capture a second, the one with the most
+# lit-alarm red in the lamp grid is kept (the later one on a tie, for the
+# longer trend).
 best=-1
-for _ in $(seq $(( (seconds + 1) / 2 ))); do
-  sleep 2
+for _ in $(seq "$seconds"); do
+  sleep 1
   import -window "$dashboard" "$work/capture.png"
   red=$(convert "$work/capture.png" -crop 640x400+960+0 +repage -fuzz 4% -fill black +opaque '#d00000' \
         -fill white -opaque '#d00000' -format '%[fx:int(mean*100000)]' info:)

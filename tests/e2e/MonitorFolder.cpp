@@ -41,6 +41,7 @@ std::string MonitorFolder::settingsText(const Options& options) const
          << "CSV-DATA=" << flag(options.csvData) << "\n"
          << "[Debug]\nRDD=" << flag(options.readDataDump) << "\n"
          << "RDM=" << flag(options.realTimeDump) << "\n"
+         << "[Store]\nEnabled=" << flag(options.readingStore) << "\n"
          << "[Devices]\nCOM1=" << port().string() << "\n";
     return text.str();
 }

@@ -18,6 +18,7 @@ public:
         bool csvData = true;
         bool dataLog = true;
         bool sizeCheck = true;
+        bool readingStore = true;  // [Store] Enabled
     };
 
     explicit MonitorFolder(const std::string& executable);
