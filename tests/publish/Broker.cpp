@@ -48,15 +48,14 @@ int FreeLoopbackPort()
     return ntohs(address.sin_port);
 }
 
-Broker::Broker(const std::string& folder, const Options& options) : folder_(folder), port_(FreeLoopbackPort())
+Broker::Broker(const std::string& folder, const Options& options) : folder_(folder), options_(options)
 {
-    if (options.tls) {
-        tlsPort_ = FreeLoopbackPort();
+    choosePorts();
+    if (options.tls)
         certificatesMade_ = makeCertificates();
-    }
     if (!options.user.empty())
         Run({"/usr/bin/mosquitto_passwd", "-b", "-c", folder_ + "/passwords", options.user, options.password});
-    writeConfig(options);
+    writeConfig();
 }
 
 Broker::~Broker()
@@ -64,8 +63,9 @@ Broker::~Broker()
     stop();
 }
 
-void Broker::writeConfig(const Options& options) const
+void Broker::writeConfig() const
 {
+    const Options& options = options_;
     std::ofstream config(folder_ + "/mosquitto.conf");
     // As root, mosquitto would otherwise become a user that cannot read
     // the test's folder.
@@ -101,6 +101,24 @@ bool Broker::start()
 {
     if (!certificatesMade_)
         return false;
+    // Another test may take a port between its choice and the broker's
+    // first start: then other ports are tried. A restart keeps its ports.
+    const int attempts = started_ ? 1 : 3;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0) {
+            choosePorts();
+            writeConfig();
+        }
+        if (launch()) {
+            started_ = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Broker::launch()
+{
     process_ = std::make_unique<ChildProcess>(
         ChildProcess::Launch{"/usr/sbin/mosquitto", {"-c", folder_ + "/mosquitto.conf"}, folder_});
     const auto deadline = std::chrono::steady_clock::now() + Patience;
@@ -110,6 +128,13 @@ bool Broker::start()
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return true;
+}
+
+void Broker::choosePorts()
+{
+    port_ = FreeLoopbackPort();
+    if (options_.tls)
+        tlsPort_ = FreeLoopbackPort();
 }
 
 void Broker::stop()

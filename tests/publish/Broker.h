@@ -35,10 +35,14 @@ public:
     std::string diagnostics() const;
 
 private:
-    void writeConfig(const Options& options) const;
+    void choosePorts();
+    void writeConfig() const;
+    bool launch();
     bool makeCertificates() const;
 
     std::string folder_;
+    Options options_;
+    bool started_ = false;
     int port_ = 0;
     int tlsPort_ = 0;
     std::unique_ptr<ChildProcess> process_;
