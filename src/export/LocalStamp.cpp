@@ -1,6 +1,6 @@
 #include "export/LocalStamp.h"
 
-#include "report/HexText.h"
+#include "history/LogRecord.h"
 
 #include <ctime>
 
@@ -24,17 +24,8 @@ std::string_view LocalStamp::format(std::int64_t msSinceEpoch)
         std::tm local{};
         localtime_r(&time, &local);
         text_.clear();
-        AppendDecimal(text_, local.tm_year + 1900, 4);
-        text_ += '-';
-        AppendDecimal(text_, local.tm_mon + 1, 2);
-        text_ += '-';
-        AppendDecimal(text_, local.tm_mday, 2);
-        text_ += ' ';
-        AppendDecimal(text_, local.tm_hour, 2);
-        text_ += ':';
-        AppendDecimal(text_, local.tm_min, 2);
-        text_ += ':';
-        AppendDecimal(text_, local.tm_sec, 2);
+        AppendIsoStamp(text_, {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                               local.tm_sec});
         text_ += ".000";
     }
     const int ms = static_cast<int>(msSinceEpoch - second * 1000);

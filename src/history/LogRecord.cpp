@@ -46,6 +46,21 @@ const std::string& RecordStamp(const LocalTime& t)
 
 }  // namespace
 
+void AppendIsoStamp(std::string& out, const LocalTime& t)
+{
+    AppendDecimal(out, t.year, 4);
+    out += '-';
+    AppendDecimal(out, t.month, 2);
+    out += '-';
+    AppendDecimal(out, t.day, 2);
+    out += ' ';
+    AppendDecimal(out, t.hour, 2);
+    out += ':';
+    AppendDecimal(out, t.minute, 2);
+    out += ':';
+    AppendDecimal(out, t.second, 2);
+}
+
 std::string BuildLogRecordLine(int recordType, int code, int continuationCount, const LocalTime& t,
                                std::string_view text)
 {

@@ -24,6 +24,9 @@ constexpr std::size_t RecordTextLimit = 100;
 std::string BuildLogRecordLine(int recordType, int code, int continuationCount, const LocalTime& t,
                                std::string_view text);
 
+// "yyyy-mm-dd hh:nn:ss", the stamp of the CSV files made from records.
+void AppendIsoStamp(std::string& out, const LocalTime& t);
+
 // The log file name without its extension: the last "." of the file-name part
 // and what follows; a name without one is kept as it is.
 std::string HistoryBaseName(std::string_view logFileName);

@@ -77,16 +77,6 @@ std::string IsoStamp(const LocalTime& t)
 {
     std::string out;
     out.reserve(StampWidth);
-    AppendDecimal(out, t.year, 4);
-    out += '-';
-    AppendDecimal(out, t.month, 2);
-    out += '-';
-    AppendDecimal(out, t.day, 2);
-    out += ' ';
-    AppendDecimal(out, t.hour, 2);
-    out += ':';
-    AppendDecimal(out, t.minute, 2);
-    out += ':';
-    AppendDecimal(out, t.second, 2);
+    AppendIsoStamp(out, t);
     return out;
 }
