@@ -119,8 +119,9 @@ bool Broker::start()
 
 bool Broker::launch()
 {
-    process_ = std::make_unique<ChildProcess>(
-        ChildProcess::Launch{"/usr/sbin/mosquitto", {"-c", folder_ + "/mosquitto.conf"}, folder_});
+    // The broker ends with the test even when the test crashes.
+    process_ = std::make_unique<ChildProcess>(ChildProcess::Launch{
+        "/usr/bin/setpriv", {"--pdeathsig", "KILL", "/usr/sbin/mosquitto", "-c", folder_ + "/mosquitto.conf"}, folder_});
     const auto deadline = std::chrono::steady_clock::now() + Patience;
     while (!ConnectsTo(port_)) {
         if (process_->waitForExit(std::chrono::milliseconds(0)) || std::chrono::steady_clock::now() > deadline)
