@@ -67,8 +67,8 @@ bool WaitFor(Done done)
 bool MeasureThroughput(const Broker& broker, const TemporaryFolder& folder, std::int64_t readings)
 {
     const std::string settings = folder.File("bench.ini");
-    TemporaryFolder::Write(settings, "[LogFile]\nLogName=" + folder.File("bench.log") + "\n[MQTT]\nHost=127.0.0.1\nPort="
-                                         + std::to_string(broker.port()) + "\n");
+    TemporaryFolder::Write(settings, "[LogFile]\nLogName=" + folder.File("bench.log")
+                                         + "\n[MQTT]\nHost=127.0.0.1\nPort=" + std::to_string(broker.port()) + "\n");
     SystemWallClock clock;
     SteadyPerformanceCounter counter;
     MonitorCore core({clock, counter, QString::fromStdString(settings)});
@@ -84,7 +84,8 @@ bool MeasureThroughput(const Broker& broker, const TemporaryFolder& folder, std:
     }
     const auto start = Clock::now();
     for (std::int64_t n = 2; n <= readings + 1; ++n) {
-        if (n - publisher.acknowledgedSeq() > Ahead && !WaitFor([&] { return n - publisher.acknowledgedSeq() <= Ahead; }))
+        const auto roomAhead = [&] { return n - publisher.acknowledgedSeq() <= Ahead; };
+        if (!roomAhead() && !WaitFor(roomAhead))
             return false;
         listener.reportDecoded(NthReading(n), true);
     }

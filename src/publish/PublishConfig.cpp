@@ -65,7 +65,8 @@ PublishConfig PublishConfigFor(const MqttSettings& settings, const std::string& 
     const MqttSettings defaults;
     const std::string prefix = CheckedLevel(settings.Prefix, defaults.Prefix, "Prefix", problems);
     const std::string unitDefault = BaseNameOf(settingsPath);
-    const std::string unit = settings.Unit.empty() ? unitDefault : CheckedLevel(settings.Unit, unitDefault, "Unit", problems);
+    const std::string unit =
+        settings.Unit.empty() ? unitDefault : CheckedLevel(settings.Unit, unitDefault, "Unit", problems);
     const std::string base = prefix + "/" + unit + "/";
     config.topics = {base + "reading", base + "event", base + "status"};
     config.qos = Checked(settings.QoS, 0, 2, defaults.QoS, "QoS", problems);

@@ -70,11 +70,13 @@ std::string ReadingJson(const StoredReading& reading)
         json += ",\"" + std::string(store_schema::ValueColumns[k]) + "\":" + Number(reading.values[k]);
     json += ",\"status1\":" + std::to_string(reading.status1) + ",\"status2\":" + std::to_string(reading.status2);
     if (reading.repeats > 0)
-        json += ",\"repeats\":" + std::to_string(reading.repeats) + ",\"last_time\":\"" + IsoLocalTime(reading.lastMs) + '"';
+        json += ",\"repeats\":" + std::to_string(reading.repeats) + ",\"last_time\":\"" + IsoLocalTime(reading.lastMs)
+                + '"';
     return json + '}';
 }
 
 std::string EventJson(std::int64_t milliseconds, std::string_view kind, std::string_view text)
 {
-    return "{\"time\":\"" + IsoLocalTime(milliseconds) + "\",\"kind\":" + JsonString(kind) + ",\"text\":" + JsonString(text) + '}';
+    return "{\"time\":\"" + IsoLocalTime(milliseconds) + "\",\"kind\":" + JsonString(kind)
+           + ",\"text\":" + JsonString(text) + '}';
 }

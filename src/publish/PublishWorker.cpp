@@ -49,7 +49,8 @@ void PublishWorker::offerEvent(std::string json)
         events_.push_back(std::move(json));
         if (events_.size() > MaxWaitingEvents) {
             events_.pop_front();
-            TellOnce(eventsDroppedTold_, "MQTT broker " + setup_.brokerName + " away too long: older events are not published");
+            TellOnce(eventsDroppedTold_,
+                     "MQTT broker " + setup_.brokerName + " away too long: older events are not published");
         }
     }
     wake_.notify_one();
@@ -92,7 +93,8 @@ void PublishWorker::connected(int code)
 {
     if (code != 0) {
         const std::lock_guard lock(mutex_);
-        TellOnce(refusalTold_, "MQTT broker " + setup_.brokerName + " refused the connection: " + MqttRefusalText(code));
+        TellOnce(refusalTold_,
+                 "MQTT broker " + setup_.brokerName + " refused the connection: " + MqttRefusalText(code));
         return;
     }
     HandOver(setup_.topics.status, "online", 1, true, NoSeq);
@@ -266,8 +268,8 @@ void PublishWorker::CatchUpStep(std::unique_lock<std::mutex>& lock)
     if (!live_.empty() && live_.front().seq == sentSeq_ + 1) {
         EndCatchUp();
     } else if (!live_.empty() && now - *nothingStoredSince_ > StorePatience) {
-        TellOnce(lostReadingsTold_, "MQTT broker " + setup_.brokerName + " missed readings " + std::to_string(sentSeq_ + 1)
-                                        + " to " + std::to_string(live_.front().seq - 1)
+        TellOnce(lostReadingsTold_, "MQTT broker " + setup_.brokerName + " missed readings "
+                                        + std::to_string(sentSeq_ + 1) + " to " + std::to_string(live_.front().seq - 1)
                                         + " that the reading store does not hold");
         sentSeq_ = live_.front().seq - 1;
         EndCatchUp();

@@ -89,12 +89,18 @@ bool Broker::makeCertificates() const
 {
     const std::string f = folder_ + "/";
     std::ofstream(f + "server.ext") << "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
-    return Run({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj", "/CN=Test CA",
-                "-keyout", f + "ca.key", "-out", f + "ca.crt"})
-           && Run({"/usr/bin/openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
-                   f + "server.key", "-out", f + "server.csr"})
-           && Run({"/usr/bin/openssl", "x509", "-req", "-in", f + "server.csr", "-CA", f + "ca.crt", "-CAkey", f + "ca.key",
-                   "-CAcreateserial", "-days", "2", "-extfile", f + "server.ext", "-out", f + "server.crt"});
+    // Elliptic-curve keys: made in a moment, unlike RSA ones.
+    const std::vector<std::string> newKey{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    const auto request = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"/usr/bin/openssl", "req"});
+        arguments.insert(arguments.end(), newKey.begin(), newKey.end());
+        return Run(arguments);
+    };
+    return request({"-x509", "-days", "2", "-subj", "/CN=Test CA", "-keyout", f + "ca.key", "-out", f + "ca.crt"})
+           && request({"-subj", "/CN=127.0.0.1", "-keyout", f + "server.key", "-out", f + "server.csr"})
+           && Run({"/usr/bin/openssl", "x509", "-req", "-in", f + "server.csr", "-CA", f + "ca.crt", "-CAkey",
+                   f + "ca.key", "-CAcreateserial", "-days", "2", "-extfile", f + "server.ext", "-out",
+                   f + "server.crt"});
 }
 
 bool Broker::start()
@@ -120,8 +126,9 @@ bool Broker::start()
 bool Broker::launch()
 {
     // The broker ends with the test even when the test crashes.
-    process_ = std::make_unique<ChildProcess>(ChildProcess::Launch{
-        "/usr/bin/setpriv", {"--pdeathsig", "KILL", "/usr/sbin/mosquitto", "-c", folder_ + "/mosquitto.conf"}, folder_});
+    const std::vector<std::string> arguments{"--pdeathsig", "KILL", "/usr/sbin/mosquitto", "-c",
+                                             folder_ + "/mosquitto.conf"};
+    process_ = std::make_unique<ChildProcess>(ChildProcess::Launch{"/usr/bin/setpriv", arguments, folder_});
     const auto deadline = std::chrono::steady_clock::now() + Patience;
     while (!ConnectsTo(port_)) {
         if (process_->waitForExit(std::chrono::milliseconds(0)) || std::chrono::steady_clock::now() > deadline)

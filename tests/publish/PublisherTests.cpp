@@ -210,7 +210,8 @@ TEST_F(PublisherTest, ReadingsTheStoreDoesNotHoldAreToldAndLiveOnesGoOn)
 
 TEST_F(PublisherTest, APasswordFromItsFileLetsThePublisherIn)
 {
-    ASSERT_TRUE(StartBroker({.user = "press", .password = "right horse"}, {.user = "press", .password = "right horse"}));
+    ASSERT_TRUE(
+        StartBroker({.user = "press", .password = "right horse"}, {.user = "press", .password = "right horse"}));
     TemporaryFolder::Write(temp.fileStd(QStringLiteral("secret")), "right horse\n");
     StartPublisher("User=press\nPasswordFile=secret\n");
     ASSERT_TRUE(WaitForStatus("online"));
@@ -218,7 +219,8 @@ TEST_F(PublisherTest, APasswordFromItsFileLetsThePublisherIn)
 
 TEST_F(PublisherTest, AWrongPasswordIsToldOnceWithoutThePassword)
 {
-    ASSERT_TRUE(StartBroker({.user = "press", .password = "right horse"}, {.user = "press", .password = "right horse"}));
+    ASSERT_TRUE(
+        StartBroker({.user = "press", .password = "right horse"}, {.user = "press", .password = "right horse"}));
     TemporaryFolder::Write(temp.fileStd(QStringLiteral("secret")), "battery staple\n");
     StartPublisher("User=press\nPasswordFile=secret\n");
     ASSERT_TRUE(WaitForProblem(QStringLiteral("refused")));
@@ -280,5 +282,6 @@ TEST(PublishWorker, ABrokerNotReachedAtStartIsToldOnceAndTheStopDoesNotWaitForIt
     for (int wait = 0; wait < 500 && toldSoFar().empty(); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     worker.finish(std::chrono::seconds(5));
-    EXPECT_EQ(toldSoFar(), std::vector<std::string>{"MQTT broker " + setup.brokerName + " cannot be reached; trying on"});
+    EXPECT_EQ(toldSoFar(),
+              std::vector<std::string>{"MQTT broker " + setup.brokerName + " cannot be reached; trying on"});
 }
