@@ -4,6 +4,7 @@
 #include "monitor/Reading.h"
 #include "publish/PublishConfig.h"
 #include "publish/PublishJson.h"
+#include "publish/PublishedPosition.h"
 #include "store/StoreSchema.h"
 
 #include <QDateTime>
@@ -33,24 +34,7 @@ std::int64_t NewestStoredSeq(const std::string& path)
 {
     std::string error;
     auto reader = StoreReader::open(path, error);
-    if (!reader)
-        return 0;
-    // Rows follow `after` exactly while it is below the newest row's
-    // number: found by doubling, then halving, in a few dozen lookups.
-    const auto rowsAfter = [&](std::int64_t after) { return !reader->readingsAfter(after, 1).empty(); };
-    if (!rowsAfter(0))
-        return 0;
-    std::int64_t below = 0, notBelow = 1;
-    while (rowsAfter(notBelow)) {
-        below = notBelow;
-        notBelow *= 2;
-    }
-    while (notBelow - below > 1) {
-        const std::int64_t middle = below + (notBelow - below) / 2;
-        (rowsAfter(middle) ? below : notBelow) = middle;
-    }
-    const auto newest = reader->readingsAfter(below, 1).front();
-    return newest.seq + newest.repeats;
+    return reader ? reader->newestSeq() : 0;
 }
 
 MqttPublisher::MqttPublisher(MonitorCore& core, const std::string& storePath, QObject* parent)
@@ -63,12 +47,14 @@ MqttPublisher::MqttPublisher(MonitorCore& core, const std::string& storePath, QO
     if (config.passwordUnreadable)
         return;
     seq_ = storePath.empty() ? 0 : NewestStoredSeq(storePath);
+    const std::string positionPath = storePath.empty() ? std::string() : PublishedPositionPath(storePath);
     PublishWorker::Setup setup{.topics = config.topics,
                                .qos = config.qos,
                                .thinning = Thinning(config.every, config.onChange),
                                .brokerName = config.brokerName,
                                .storePath = storePath,
-                               .publishedUpTo = seq_,
+                               .publishedUpTo = storePath.empty() ? 0 : PublishFrom(ReadPublishedPosition(positionPath), seq_),
+                               .positionPath = positionPath,
                                .tell = [this](const std::string& text) { Tell(text); }};
     worker_ = std::make_unique<PublishWorker>(client_, std::move(setup));
     const std::string problem = client_.start(config.client, *worker_);

@@ -1,6 +1,9 @@
 #include "publish/PublishWorker.h"
 
 #include "publish/PublishJson.h"
+#include "publish/PublishedPosition.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -12,6 +15,9 @@ constexpr auto StorePoll = std::chrono::milliseconds(200);
 // Rows still missing after this will not come (the store could not write
 // them, or was started afresh): the catch-up ends there.
 constexpr auto StorePatience = std::chrono::seconds(3);
+// How often the position is kept while it moves: what a crash loses of it is
+// sent again.
+constexpr auto SaveInterval = std::chrono::seconds(5);
 
 } // namespace
 
@@ -73,6 +79,7 @@ void PublishWorker::finish(std::chrono::milliseconds limit)
         lock.lock();
     }
     acknowledged_.wait_for(lock, limit, [this] { return inflight_ <= 0 || !connected_; });
+    SavePosition(lock, true);
     lock.unlock();
     client_.stop();
 }
@@ -190,6 +197,7 @@ void PublishWorker::Run()
         // up by then stay in the store only.
         if (finishing_ && (!liveWork || !connected_))
             return;
+        SavePosition(lock, false);
         if (!CanSend()) {
             WaitForBroker(lock);
         } else if (!events_.empty()) {
@@ -200,7 +208,7 @@ void PublishWorker::Run()
             SendLive(lock);
         } else {
             idle_ = true;
-            wake_.wait(lock);
+            wake_.wait_for(lock, SaveInterval);
             idle_ = false;
         }
     }
@@ -315,4 +323,34 @@ bool PublishWorker::SendReading(const StoredReading& reading)
     setup_.thinning.published(reading);
     sentSeq_ = last;
     return true;
+}
+
+// Every reading up to here has reached the broker: the last one handed over,
+// less any still unacknowledged.
+std::int64_t PublishWorker::SafePosition() const
+{
+    std::int64_t safe = sentSeq_;
+    for (const auto& [id, message] : inflightMessages_)
+        if (message.seq != NoSeq)
+            safe = std::min(safe, message.seq - 1);
+    return safe;
+}
+
+void PublishWorker::SavePosition(std::unique_lock<std::mutex>& lock, bool now)
+{
+    const auto time = std::chrono::steady_clock::now();
+    if (setup_.positionPath.empty() || (!now && time - savedAt_ < SaveInterval))
+        return;
+    const std::int64_t seq = SafePosition();
+    if (seq == savedSeq_)
+        return;
+    savedAt_ = time;
+    lock.unlock();
+    std::string error;
+    const bool saved = SavePublishedPosition(setup_.positionPath, seq, error);
+    lock.lock();
+    if (saved)
+        savedSeq_ = seq;
+    else
+        TellOnce(positionProblemTold_, "MQTT publishing position cannot be kept in " + setup_.positionPath + ": " + error);
 }

@@ -37,8 +37,10 @@ public:
         Thinning thinning{1, false};
         std::string brokerName;  // host:port, for the messages
         std::string storePath;   // empty: no store to catch up from
-        // Readings numbered up to this went out before (the store's newest).
+        // Readings numbered up to this went out before.
         std::int64_t publishedUpTo = 0;
+        // Where the position is kept (PublishedPosition.h); empty: nowhere.
+        std::string positionPath;
         // Live readings waiting beyond this: the oldest go (the store has them).
         std::size_t maxWaitingReadings = 1000;
         // A broker not reached within this at start is told.
@@ -83,6 +85,9 @@ private:
     // is the reading's last number, or -1 for other messages.
     bool HandOver(const std::string& topic, const std::string& payload, int qos, bool retain, std::int64_t seq);
     void TellOnce(bool& told, const std::string& text);
+    // Keeps the position at most every SaveInterval, or now.
+    void SavePosition(std::unique_lock<std::mutex>& lock, bool now);
+    std::int64_t SafePosition() const;
 
     MqttClient& client_;
     Setup setup_;
@@ -107,11 +112,13 @@ private:
     std::int64_t acknowledgedSeq_ = 0;
     // Said once until the matching good news.
     bool refusalTold_ = false, lossTold_ = false, lostReadingsTold_ = false, storeProblemTold_ = false;
-    bool eventsDroppedTold_ = false, unreachableTold_ = false;
+    bool eventsDroppedTold_ = false, unreachableTold_ = false, positionProblemTold_ = false;
     const std::chrono::steady_clock::time_point started_;
 
-    // The thread's own.
+    // The thread's own (and finish()'s, once it has ended).
     std::int64_t sentSeq_ = 0;
+    std::int64_t savedSeq_ = -1;
+    std::chrono::steady_clock::time_point savedAt_{};
     std::optional<StoreReader> store_;
     // Since when the store has had no row the catch-up needs.
     std::optional<std::chrono::steady_clock::time_point> nothingStoredSince_;

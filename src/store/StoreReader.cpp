@@ -209,6 +209,19 @@ std::vector<StoredReading> StoreReader::readingsAfter(std::int64_t afterSeq, std
     return rows;
 }
 
+std::int64_t StoreReader::newestSeq()
+{
+    SqliteStatement query(db_.get(), "SELECT seq + repeats FROM readings ORDER BY seq DESC LIMIT 1", error_);
+    if (!query)
+        return 0;
+    const int result = query.step();
+    if (result == SQLITE_ROW)
+        return query.integer(0);
+    if (result != SQLITE_DONE)
+        Fail();
+    return 0;
+}
+
 std::int64_t StoreReader::countReadingsBetween(std::int64_t fromMs, std::int64_t toMs)
 {
     SqliteStatement query(db_.get(), "SELECT COUNT(*) FROM readings WHERE time_ms >= ?1 AND time_ms < ?2", error_);

@@ -57,6 +57,9 @@ public:
     // Up to `limit` rows with seq > afterSeq, in seq order (the publisher's
     // catch-up). Empty with error() set on an SQLite error.
     std::vector<StoredReading> readingsAfter(std::int64_t afterSeq, std::size_t limit);
+    // The number of the newest report stored (its row's last repeat); 0 when
+    // none is, or on an error.
+    std::int64_t newestSeq();
     // Rows with fromMs <= time_ms < toMs, for progress bars; -1 on an error.
     std::int64_t countReadingsBetween(std::int64_t fromMs, std::int64_t toMs);
 

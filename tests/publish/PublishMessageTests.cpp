@@ -2,11 +2,13 @@
 // broker.
 #include "publish/PublishConfig.h"
 #include "publish/PublishJson.h"
+#include "publish/PublishedPosition.h"
 #include "publish/Thinning.h"
 #include "support/TemporaryFolder.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <cmath>
 #include <cstdlib>
@@ -186,4 +188,38 @@ TEST(PublishConfig, AMissingPasswordFileIsToldByItsName)
     EXPECT_NE(problems[0].find(folder.File("missing")), std::string::npos) << problems[0];
     EXPECT_NE(problems[0].find("No such file"), std::string::npos) << problems[0];
     EXPECT_TRUE(config.passwordUnreadable);
+}
+
+TEST(PublishedPosition, ARunStartsAfterTheSavedPositionButNeverBeyondTheStore)
+{
+    const struct {
+        const char* what;
+        std::optional<std::int64_t> saved;
+        std::int64_t newest, expected;
+    } cases[] = {
+        {"first run: the history is not published", std::nullopt, 500, 500},
+        {"stopped while the broker was away", 120, 500, 120},
+        {"store started afresh", 900, 40, 40},
+        {"empty store, nothing saved", std::nullopt, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PublishFrom(c.saved, c.newest), c.expected);
+    }
+}
+
+TEST(PublishedPosition, IsSavedAndReadBackAndAnythingElseIsNoPosition)
+{
+    TemporaryFolder folder;
+    const std::string path = folder.File("history.db.published");
+    EXPECT_EQ(ReadPublishedPosition(path), std::nullopt) << "no file";
+    std::string error;
+    ASSERT_TRUE(SavePublishedPosition(path, 4711, error)) << error;
+    EXPECT_EQ(ReadPublishedPosition(path), 4711);
+    for (const char* text : {"", "abc", "-3", "12x", "99999999999999999999999"}) {
+        TemporaryFolder::Write(path, text);
+        EXPECT_EQ(ReadPublishedPosition(path), std::nullopt) << text;
+    }
+    EXPECT_FALSE(SavePublishedPosition(folder.File("gone/history.db.published"), 1, error));
+    EXPECT_FALSE(error.empty());
 }

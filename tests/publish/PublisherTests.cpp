@@ -2,6 +2,7 @@
 // status with its last will, authentication, TLS, and the catch-up from the
 // reading store after the broker was away.
 #include "publish/PublishJson.h"
+#include "publish/PublishedPosition.h"
 #include "publish/PublisherFixture.h"
 #include "support/TemporaryFolder.h"
 
@@ -172,6 +173,47 @@ TEST_F(PublisherTest, ReadingsMissedWhileTheBrokerWasAwayComeFromTheStoreInOrder
     EXPECT_EQ(bySeq[foldedSeq], ReadingJson(folded));
     EXPECT_EQ(bySeq[100], ReadingJson(RowOf(NthReading(100), 100))) << "with its own time";
     EXPECT_EQ(Problems().filter(QStringLiteral("lost")).size(), 1);
+}
+
+TEST_F(PublisherTest, WhatTheBrokerNeverGotBeforeAStopGoesOutFromTheStoreInTheNextRun)
+{
+    ASSERT_TRUE(StartBroker({.persistence = true}, {.id = "watcher", .persistent = true}));
+    const std::string storePath = temp.fileStd(QStringLiteral("history.db"));
+    CreateStore(storePath);
+    StartPublisher({}, storePath);
+    ASSERT_TRUE(WaitForStatus("online"));
+    int n = 1;
+    const auto feedAndStore = [&](int count) {
+        for (const int last = n + count; n < last; ++n) {
+            Feed(NthReading(n));
+            StoreRow(RowOf(NthReading(n), n));
+        }
+    };
+    feedAndStore(10);
+    ASSERT_TRUE(WaitForReadings(10));
+    ASSERT_TRUE(WaitFor([&] { return publisher->allAcknowledged(); }));
+    broker->stop();
+    ASSERT_TRUE(WaitForProblem(QStringLiteral("lost")));
+    feedAndStore(50);
+
+    // The program stops while the broker is away, and starts again.
+    publisher.reset();
+    EXPECT_EQ(ReadPublishedPosition(PublishedPositionPath(storePath)), 10);
+    ASSERT_TRUE(broker->start()) << broker->diagnostics();
+    publisher = std::make_unique<MqttPublisher>(*core, storePath);
+    ASSERT_TRUE(WaitForStatus("online"));
+    Feed(NthReading(n));
+    StoreRow(RowOf(NthReading(n), n));
+
+    ASSERT_TRUE(subscriber->waitFor([&](const std::vector<ReceivedMessage>& messages) {
+        const auto seqs = SeqsOf(messages);
+        return !seqs.empty() && seqs.back() == n;
+    })) << ReceivedSeqs().size();
+    std::vector<std::int64_t> firstArrivals;
+    for (const std::int64_t seq : ReceivedSeqs())
+        if (std::find(firstArrivals.begin(), firstArrivals.end(), seq) == firstArrivals.end())
+            firstArrivals.push_back(seq);
+    EXPECT_EQ(firstArrivals, Numbers(1, n));
 }
 
 TEST_F(PublisherTest, WithoutAStoreMissedReadingsAreToldOnce)
