@@ -6,7 +6,7 @@ purpose=${1:-build}
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic libqcustomplot-dev libqcustomplot2.1-qt6 libsqlite3-dev libmosquitto-dev)
 case "$purpose" in
-  test) packages+=(libgtest-dev libgmock-dev mosquitto) ;;
+  test) packages+=(libgtest-dev libgmock-dev mosquitto openssl) ;;
   run)  packages+=(xvfb) ;;
   build) ;;
   *) echo "usage: $0 [build|test|run]" >&2; exit 2 ;;
