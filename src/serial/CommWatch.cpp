@@ -89,7 +89,7 @@ void TCommWatch::stop()
 }
 
 // The loop found the descriptor readable: one wake-up, at most one
-// notification, its handler run here with the descriptor unwatched.
+// notification, its handler run here.
 void TCommWatch::ready()
 {
     if (!watching_)
