@@ -47,11 +47,12 @@ StoreContents Read(const std::filesystem::path& path)
 
 // `Count` reports through the program; ended by SIGTERM once its history
 // holds them all.
-void RecordStream(MonitorFolder& folder, Mode mode, const std::string& extraSettings)
+void RecordStream(MonitorFolder& folder, Mode mode, bool readingStore)
 {
     MonitorFolder::Options options;
     options.changesOnly = false;  // a CSV record for every report
-    folder.writeSettings(folder.settingsText(options) + "[Alarm]\nSilenceSeconds=0\n" + extraSettings);
+    options.readingStore = readingStore;
+    folder.writeSettings(folder.settingsText(options) + "[Alarm]\nSilenceSeconds=0\n");
     MonitorRun run(folder);
     ASSERT_TRUE(run.startSimulator({"--count", std::to_string(Count), "--interval-ms", "5", "--random-start", "7"}))
         << run.diagnostics();
@@ -68,7 +69,7 @@ class StoreEndToEnd : public ::testing::TestWithParam<Mode> {};
 TEST_P(StoreEndToEnd, EveryReportIsKeptInTheStoreBesideTheHistory)
 {
     MonitorFolder folder(QUENMARK_EXECUTABLE);
-    RecordStream(folder, GetParam(), "");
+    RecordStream(folder, GetParam(), true);
     const StoreContents contents = Read(folder.path() / "history.db");
     EXPECT_EQ(contents.reports, Count);
     EXPECT_EQ(contents.lastReport, Count);
@@ -79,7 +80,7 @@ TEST_P(StoreEndToEnd, EveryReportIsKeptInTheStoreBesideTheHistory)
 TEST_P(StoreEndToEnd, NoStoreIsMadeWhenItIsSwitchedOff)
 {
     MonitorFolder folder(QUENMARK_EXECUTABLE);
-    RecordStream(folder, GetParam(), "[Store]\nEnabled=0\n");
+    RecordStream(folder, GetParam(), false);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "history.db"));
 }
 
