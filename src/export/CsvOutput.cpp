@@ -76,6 +76,9 @@ void CsvOutput::separate()
 
 void CsvOutput::append(std::string_view bytes)
 {
+    // An empty field may come without any storage (memcpy wants some).
+    if (bytes.empty())
+        return;
     if (bytes.size() > buffer_.size()) {
         flush();
         buffer_.resize(bytes.size());
