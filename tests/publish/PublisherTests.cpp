@@ -35,6 +35,15 @@ protected:
         QCoreApplication::processEvents();
         return log.notices.filter(QStringLiteral("problem: "));
     }
+    // Reports n, n+1, ... to the publisher and the store alike, `count` of
+    // them; `n` ends at the next one.
+    void FeedAndStore(int& n, int count)
+    {
+        for (const int last = n + count; n < last; ++n) {
+            Feed(NthReading(n));
+            StoreRow(RowOf(NthReading(n), n));
+        }
+    }
     bool WaitForProblem(const QString& part)
     {
         return WaitFor([&] { return !Problems().filter(part).isEmpty(); });
@@ -125,13 +134,7 @@ TEST_F(PublisherTest, ReadingsMissedWhileTheBrokerWasAwayComeFromTheStoreInOrder
     int n = 1;
     // The store folds equal reports into one row; the publisher sends what
     // the store holds.
-    const auto feedAndStore = [&](int count) {
-        for (const int last = n + count; n < last; ++n) {
-            Feed(NthReading(n));
-            StoreRow(RowOf(NthReading(n), n));
-        }
-    };
-    feedAndStore(20);
+    FeedAndStore(n, 20);
     ASSERT_TRUE(WaitForReadings(20));
     // Else QoS 1 may send an unacknowledged one again after the restart.
     ASSERT_TRUE(WaitFor([&] { return publisher->allAcknowledged(); }));
@@ -139,14 +142,14 @@ TEST_F(PublisherTest, ReadingsMissedWhileTheBrokerWasAwayComeFromTheStoreInOrder
     broker->stop();
     ASSERT_TRUE(WaitForProblem(QStringLiteral("lost")));
     // More than the publisher keeps in memory, one folded row among them.
-    feedAndStore(600);
+    FeedAndStore(n, 600);
     StoredReading folded = RowOf(NthReading(n), n);
     folded.repeats = 2;
     folded.lastMs = folded.timeMs + 20;
     StoreRow(folded);
     for (const int first = n; n < first + 3; ++n)
         Feed(NthReading(first));
-    feedAndStore(1000);
+    FeedAndStore(n, 1000);
     const int last = n - 1;
     ASSERT_TRUE(broker->start()) << broker->diagnostics();
 
@@ -183,18 +186,12 @@ TEST_F(PublisherTest, WhatTheBrokerNeverGotBeforeAStopGoesOutFromTheStoreInTheNe
     StartPublisher({}, storePath);
     ASSERT_TRUE(WaitForStatus("online"));
     int n = 1;
-    const auto feedAndStore = [&](int count) {
-        for (const int last = n + count; n < last; ++n) {
-            Feed(NthReading(n));
-            StoreRow(RowOf(NthReading(n), n));
-        }
-    };
-    feedAndStore(10);
+    FeedAndStore(n, 10);
     ASSERT_TRUE(WaitForReadings(10));
     ASSERT_TRUE(WaitFor([&] { return publisher->allAcknowledged(); }));
     broker->stop();
     ASSERT_TRUE(WaitForProblem(QStringLiteral("lost")));
-    feedAndStore(50);
+    FeedAndStore(n, 50);
 
     // The program stops while the broker is away, and starts again.
     publisher.reset();
