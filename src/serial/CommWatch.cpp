@@ -43,10 +43,13 @@ std::shared_ptr<TCommWatch> TCommWatch::start(TComm& comm, int portHandle, CommE
     std::shared_ptr<TCommWatch> watch(new TCommWatch(comm, portHandle, loop));
     // Watched only once the object is shared, so that a wake-up can tell
     // whether its opening still exists.
-    watch->descriptor_ = loop.watchReadable(watch->epollFd_, [weak = std::weak_ptr<TCommWatch>(watch)] {
+    const auto wakeUp = [weak = std::weak_ptr<TCommWatch>(watch)](bool portWoke) {
         if (const auto alive = weak.lock())
-            alive->ready();
-    });
+            alive->ready(portWoke);
+    };
+    watch->portDescriptor_ = loop.watchReadable(portHandle, [wakeUp] { wakeUp(true); });
+    watch->edgeDescriptor_ = loop.watchReadable(watch->epollFd_, [wakeUp] { wakeUp(false); });
+    watch->chooseDescriptor();
     return watch;
 }
 
@@ -77,6 +80,7 @@ void TCommWatch::setMask(TCommEventMask mask)
 {
     mask_ = mask;
     followMask();
+    chooseDescriptor();
     // Changes before the loop gets round to it make one notification.
     if (!maskChangePosted_)
         notifyMaskChange();
@@ -85,22 +89,51 @@ void TCommWatch::setMask(TCommEventMask mask)
 void TCommWatch::stop()
 {
     watching_ = false;
-    descriptor_.reset();
+    portDescriptor_.reset();
+    edgeDescriptor_.reset();
 }
 
-// The loop found the descriptor readable: one wake-up, at most one
+// The loop found a watched descriptor readable: one wake-up, at most one
 // notification, its handler run here.
-void TCommWatch::ready()
+void TCommWatch::ready(bool portWoke)
 {
     if (!watching_)
         return;
     if (handling_) {
         // A handler waits in a loop of its own (WriteData, a dialog): no
         // second notification, and no wake-ups either until it is done.
-        descriptor_->setEnabled(false);
+        portDescriptor_->setEnabled(false);
+        edgeDescriptor_->setEnabled(false);
         paused_ = true;
         return;
     }
+    // A wake-up that was on its way when the watch changed ways is the
+    // other way's business: what it saw is seen again there.
+    if (portWoke != watchingPort_)
+        return;
+    if (portWoke)
+        portReady();
+    else
+        edgeReady();
+    chooseDescriptor();
+}
+
+// The port is readable or hung up, and every byte told of before was read:
+// whatever waits is new.
+void TCommWatch::portReady()
+{
+    const InputLook input = lookAtInput();
+    if (input.waiting < 0 || (input.waiting == 0 && SerialDevice::hungUp(PortHandle))) {
+        notifyLost();
+        return;
+    }
+    if (input.waiting == 0)
+        portWakesUseful_ = false;
+    notifyReceived(input);
+}
+
+void TCommWatch::edgeReady()
+{
     const TWatchWakeup wakeup = takeWakeup();
     const TWatchNotice notice = noticeFor(wakeup, mask_);
     // Bytes that came while the mask hid them are not new any more: the
@@ -108,6 +141,25 @@ void TCommWatch::ready()
     if (wakeup.portReadable && notice != TWatchNotice::Receive && notice != TWatchNotice::Lost)
         lookAtInput();
     notify(notice);
+}
+
+// The port is watched itself only while that cannot wake the loop for bytes
+// that are not new, or for an output queue.
+void TCommWatch::chooseDescriptor()
+{
+    if (!watching_ || !portDescriptor_)
+        return;
+    watchingPort_ = portWatched_ && portWakesUseful_ && bytesLeftUnread() <= 0 && mask_.contains(evRxchar)
+                    && !mask_.contains(evTxempty);
+    if (paused_)
+        return;
+    portDescriptor_->setEnabled(watchingPort_);
+    edgeDescriptor_->setEnabled(!watchingPort_);
+}
+
+std::int64_t TCommWatch::bytesLeftUnread() const
+{
+    return seenWaiting_ - static_cast<std::int64_t>(taken_ - seenTaken_);
 }
 
 TWatchWakeup TCommWatch::takeWakeup()
@@ -131,7 +183,7 @@ TCommWatch::InputLook TCommWatch::lookAtInput()
     const int waiting = SerialDevice::inputQueued(PortHandle);
     if (waiting < 0)
         return {waiting, false};
-    const std::int64_t left = seenWaiting_ - static_cast<std::int64_t>(taken_ - seenTaken_);
+    const std::int64_t left = bytesLeftUnread();
     seenWaiting_ = waiting;
     seenTaken_ = taken_;
     return {waiting, waiting > left};
@@ -156,7 +208,11 @@ void TCommWatch::notify(TWatchNotice notice)
 
 void TCommWatch::notifyReceive()
 {
-    const InputLook input = lookAtInput();
+    notifyReceived(lookAtInput());
+}
+
+void TCommWatch::notifyReceived(const InputLook& input)
+{
     if (input.waiting < 0) {
         notifyLost();
         return;
@@ -164,6 +220,8 @@ void TCommWatch::notifyReceive()
     if (!input.arrived || input.waiting == 0)
         return;
     const auto size = static_cast<std::uint16_t>(std::min(input.waiting, MaxNotifiedSize));
+    // New bytes that the edge told of: the port may wake the loop again.
+    portWakesUseful_ = true;
     run([size](TComm& comm) { comm.DoCommReceive(size); });
 }
 
@@ -202,6 +260,7 @@ void TCommWatch::notifyMaskChange()
         watch->maskChangePosted_ = false;
         watch->lookAtInput();
         watch->run([mask = watch->mask_](TComm& comm) { comm.DoCommEvent(mask); });
+        watch->chooseDescriptor();
     });
 }
 
@@ -220,9 +279,9 @@ void TCommWatch::run(const std::function<void(TComm&)>& notification)
         loop_.reportException("Unknown exception in a serial port handler");
     }
     handling_ = false;
-    if (paused_ && watching_) {
+    if (paused_) {
         paused_ = false;
-        descriptor_->setEnabled(true);
+        chooseDescriptor();
     }
 }
 

@@ -1,20 +1,26 @@
 #pragma once
-// The watch of one opening of the port, on the owner's thread. The owner's
-// event loop watches an edge-triggered epoll descriptor that holds the port,
-// so the loop wakes once for each arrival of new bytes and never for bytes
-// that merely stay unread; the watch turns each wake-up into at most one
-// notification and runs its handler at once, there. While a handler runs
-// no other notification comes, so the handler finds the bytes it was told
-// of still waiting, and a wait inside it (WriteData's, a dialog's) brings
-// no second notification; the descriptor is unwatched for such a wait only,
-// since pausing costs the loop a wake-up of its own. A steady stream costs one wake-up of one thread per
-// notification, with no hand-over between threads.
+// The watch of one opening of the port, on the owner's thread. The watch
+// turns each wake-up of the owner's event loop into at most one notification
+// and runs its handler at once, there. While a handler runs no other
+// notification comes, so the handler finds the bytes it was told of still
+// waiting, and a wait inside it (WriteData's, a dialog's) brings no second
+// notification; the watch is paused for such a wait only. A steady stream
+// costs one wake-up of one thread per notification, with no hand-over
+// between threads.
 //
 // A receive notification means new bytes, as EV_RXCHAR does: bytes left
 // unread are counted again by the next notification, which comes with the
-// next byte. A terminal also wakes its waiters without new bytes, so a
-// wake-up counts only when more bytes wait than were left after the last
-// look (less what ReadData took since).
+// next byte. Two ways of watching give that:
+// - the port itself, while every byte told of has been read and the mask
+//   asks for received bytes alone: the loop wakes only when bytes wait, and
+//   those are new. This is the steady state of a monitor, and the cheapest.
+// - an edge-triggered epoll descriptor that holds the port, otherwise:
+//   bytes left unread, a mask without evRxchar (whose bytes must not wake
+//   the loop again and again) or with evTxempty. It wakes once for each
+//   arrival of new bytes, and a terminal also wakes its waiters without new
+//   bytes, so a wake-up counts only when more bytes wait than were left
+//   after the last look (less what ReadData took since).
+// After each wake-up the watch takes whichever fits.
 #include "serial/CommTypes.h"
 
 #include <cstdint>
@@ -73,11 +79,16 @@ private:
         bool arrived; // some of them came since the last look
     };
 
-    void ready();
+    void ready(bool portWoke);
+    void portReady();
+    void edgeReady();
+    void chooseDescriptor();
+    std::int64_t bytesLeftUnread() const;
     TWatchWakeup takeWakeup();
     InputLook lookAtInput();
     void notify(TWatchNotice notice);
     void notifyReceive();
+    void notifyReceived(const InputLook& input);
     void notifyTransmit();
     void notifyLost();
     void notifyMaskChange();
@@ -88,13 +99,18 @@ private:
     const int PortHandle;
     CommEventLoop& loop_;
     int epollFd_ = -1;
-    std::unique_ptr<CommDescriptorWatch> descriptor_;
+    std::unique_ptr<CommDescriptorWatch> portDescriptor_;  // the port itself
+    std::unique_ptr<CommDescriptorWatch> edgeDescriptor_;  // the epoll descriptor
+    bool watchingPort_ = false;  // which of the two the loop watches
+    // False after the port woke the loop with nothing to tell: a level that
+    // does not clear must not wake the loop for ever.
+    bool portWakesUseful_ = true;
     TCommEventMask mask_;
     bool watching_ = true;
-    bool portWatched_ = true;
+    bool portWatched_ = true;  // false once the port hung up
     bool maskChangePosted_ = false;
     bool handling_ = false;  // a handler runs
-    bool paused_ = false;    // the descriptor is unwatched until it is done
+    bool paused_ = false;    // nothing is watched until it is done
     std::uint64_t taken_ = 0;
     std::int64_t seenWaiting_ = 0;
     std::uint64_t seenTaken_ = 0;

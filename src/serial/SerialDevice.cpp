@@ -155,6 +155,16 @@ int SerialDevice::outputQueued(int fd)
     return ::ioctl(fd, TIOCOUTQ, &count) == 0 ? count : -errno;
 }
 
+bool SerialDevice::hungUp(int fd)
+{
+    pollfd watched{fd, 0, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&watched, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 void SerialDevice::pause(std::chrono::milliseconds pause) const
 {
     // No events asked for: only a hang-up or an error ends the wait early.

@@ -42,6 +42,8 @@ public:
     // device cannot tell (EIO when it is gone).
     static int inputQueued(int fd);
     static int outputQueued(int fd);
+    // True when the device hung up or failed; asked without waiting.
+    static bool hungUp(int fd);
 
     // Waits `pause`, returning early when the device hangs up.
     void pause(std::chrono::milliseconds pause) const;

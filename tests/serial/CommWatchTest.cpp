@@ -60,6 +60,15 @@ protected:
         };
     }
 
+    // Runs the loop until `count` receive notifications came. A wake-up
+    // may bring none (the watch found no new bytes), so tasks are not
+    // counted.
+    void runUntilNotified(std::size_t count)
+    {
+        while (sizes.size() < count)
+            ASSERT_TRUE(loop.runNext()) << "no notification " << count;
+    }
+
     // Runs notifications until `count` bytes were received.
     void runUntilReceived(std::size_t count)
     {
@@ -148,12 +157,15 @@ TEST_F(CommWatch, bytesLeftUnreadAreCountedAgainWhenTheNextByteArrives)
     };
     comm.Open();
     line.send("a");
-    ASSERT_TRUE(loop.runNext());
+    runUntilNotified(1);
     line.send("b");
     runUntilReceived(2);
+    // Once all is read, a byte is told of alone again.
+    line.send("c");
+    runUntilReceived(3);
 
-    EXPECT_EQ(received, "ab");
-    EXPECT_EQ(sizes, (std::vector<std::uint16_t>{1, 2}));
+    EXPECT_EQ(received, "abc");
+    EXPECT_EQ(sizes, (std::vector<std::uint16_t>{1, 2, 1}));
 }
 
 TEST_F(CommWatch, aMaskWithoutRxcharStopsReceiveNotificationsUntilRxcharIsBack)
@@ -256,9 +268,9 @@ TEST_F(CommWatch, aHandlerExceptionGoesToTheExceptionReportAndTheWatchGoesOn)
     };
     comm.Open();
     line.send("a");
-    ASSERT_TRUE(loop.runNext());
+    runUntilNotified(1);
     line.send("b");
-    ASSERT_TRUE(loop.runNext());
+    runUntilNotified(2);
     line.send("c");
     runUntilReceived(3);
 
