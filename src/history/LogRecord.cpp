@@ -3,6 +3,8 @@
 #include "history/AnsiText.h"
 #include "report/HexText.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 
 namespace {
@@ -10,9 +12,19 @@ namespace {
 // A number wider than its field keeps its leading digits.
 void AppendHexField(std::string& out, int value, int width)
 {
-    const std::size_t start = out.size();
-    AppendHex(out, static_cast<unsigned>(value), width);
-    out.resize(start + static_cast<std::size_t>(width));
+    // An unsigned int has at most 8 hex digits; the fields are narrower.
+    char buffer[8];
+    char* const end = buffer + sizeof buffer;
+    char* first = end;
+    auto digits = static_cast<unsigned>(value);
+    do {
+        *--first = HexDigits[digits & 0xF];
+        digits >>= 4;
+    } while (digits != 0);
+    const std::ptrdiff_t shown = std::min<std::ptrdiff_t>(width, sizeof buffer);
+    while (end - first < shown)
+        *--first = '0';
+    out.append(first, static_cast<std::size_t>(shown));
 }
 
 void AppendRecordStamp(std::string& out, const LocalTime& t)
@@ -66,6 +78,13 @@ std::string BuildLogRecordLine(int recordType, int code, int continuationCount, 
 {
     std::string line;
     line.reserve(32 + RecordTextLimit);
+    AppendLogRecordLine(line, recordType, code, continuationCount, t, text);
+    return line;
+}
+
+void AppendLogRecordLine(std::string& line, int recordType, int code, int continuationCount, const LocalTime& t,
+                         std::string_view text)
+{
     AppendHexField(line, recordType, 4);
     line += ',';
     AppendHexField(line, code, 2);
@@ -75,7 +94,6 @@ std::string BuildLogRecordLine(int recordType, int code, int continuationCount, 
     line += RecordStamp(t);
     line += ',';
     line += text.substr(0, AnsiCutLength(text, RecordTextLimit));
-    return line;
 }
 
 std::string HistoryBaseName(std::string_view logFileName)

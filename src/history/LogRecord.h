@@ -23,6 +23,9 @@ constexpr std::size_t RecordTextLimit = 100;
 // splitting a double-byte character.
 std::string BuildLogRecordLine(int recordType, int code, int continuationCount, const LocalTime& t,
                                std::string_view text);
+// The same line, appended to `line` (a buffer kept from record to record).
+void AppendLogRecordLine(std::string& line, int recordType, int code, int continuationCount, const LocalTime& t,
+                         std::string_view text);
 
 // "yyyy-mm-dd hh:nn:ss", the stamp of the CSV files made from records.
 void AppendIsoStamp(std::string& out, const LocalTime& t);

@@ -35,6 +35,7 @@ const LocalTime& HistoryWriter::Stamp()
 int HistoryWriter::Write(int recordType, int code, std::string_view text)
 {
     static const std::vector<std::string> noContinuation;
-    const std::string line = BuildLogRecordLine(recordType, code, 0, Stamp(), text);
-    return file_.AppendLogFile(line, noContinuation, 0, baseName_, sizeCheck_, keepOpen_);
+    line_.clear();
+    AppendLogRecordLine(line_, recordType, code, 0, Stamp(), text);
+    return file_.AppendLogFile(line_, noContinuation, 0, baseName_, sizeCheck_, keepOpen_);
 }

@@ -46,6 +46,7 @@ private:
     HistoryFile file_;
     QString fileName_;
     std::string baseName_;  // worked out once per name: every record needs it
+    std::string line_;      // kept, so that a record costs no allocation
     bool sizeCheck_ = true;
     bool keepOpen_ = false;
 };

@@ -10,19 +10,21 @@ namespace {
 constexpr std::size_t BytesPerRow = 16;
 constexpr const char* DumpHeader = "ADRES +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +A +B +C +D +E +F";
 
+// Each row is made in place: a report makes several rows, and appending
+// them cell by cell cost more than the rest of its records.
 std::string DumpRow(std::string_view rowBytes, std::size_t address)
 {
     std::string row;
-    row.reserve(5 + 3 * BytesPerRow);
     AppendHex(row, address, 4);
     row += ':';
-    for (std::size_t column = 0; column < BytesPerRow; ++column) {
-        if (column >= rowBytes.size()) {
-            row += "   ";
-            continue;
-        }
-        row += ' ';
-        AppendHex(row, static_cast<unsigned char>(rowBytes[column]), 2);
+    const std::size_t cells = row.size();
+    row.resize(cells + 3 * BytesPerRow, ' ');
+    char* cell = row.data() + cells;
+    for (const char byte : rowBytes.substr(0, BytesPerRow)) {
+        const auto value = static_cast<unsigned char>(byte);
+        cell[1] = HexDigits[value >> 4];
+        cell[2] = HexDigits[value & 0xF];
+        cell += 3;
     }
     return row;
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+inline constexpr char HexDigits[] = "0123456789ABCDEF";
+
 namespace hex_text_detail {
 
 // Appends the digits that end at `end`, led by zeros up to `width` (zeros go
@@ -29,7 +31,7 @@ inline void AppendHex(std::string& out, std::uint64_t value, int width)
     char* const end = buffer + sizeof buffer;
     char* first = end;
     do {
-        *--first = "0123456789ABCDEF"[value & 0xF];
+        *--first = HexDigits[value & 0xF];
         value >>= 4;
     } while (value != 0);
     hex_text_detail::AppendPadded(out, buffer, first, end, width);

@@ -64,10 +64,11 @@ std::string RawByteRecord(std::string_view report)
 {
     RequireLength(report, RawByteCount);
     std::string record;
+    record.reserve(4 * RawByteCount);
     for (std::size_t i = 0; i < RawByteCount; ++i) {
         if (i > 0)
             record += ',';
-        record += std::to_string(static_cast<unsigned char>(report[i]));
+        AppendDecimal(record, static_cast<unsigned char>(report[i]), 1);
     }
     return record;
 }
