@@ -34,12 +34,13 @@ struct BenchOptions {
     int lineSeconds = 30;
     int fullDiskSeconds = 60;
     std::string program = QUENMARK_EXECUTABLE;
+    bool headlessOnly = false;
 };
 
 void usage()
 {
     std::puts("Usage: quenmark-bench [--reports N] [--line-seconds S] [--full-disk-seconds F]\n"
-              "                      [--program PATH]\n"
+              "                      [--program PATH] [--headless-only]\n"
               "Runs the real quenmark with every history option on against the power unit\n"
               "simulator: N reports as fast as the pseudo-terminal takes them (default\n"
               "20000), then S seconds at the 38,400 bit/s line rate of 132 reports a\n"
@@ -47,7 +48,8 @@ void usage()
               "system full (default 60; needs root to mount one). Line rate is run with\n"
               "the window, with the dashboard open too, and headless. First, in this\n"
               "process, the 8-hour trend's full redraw and memory. --program measures\n"
-              "another build of quenmark.");
+              "another build of quenmark. --headless-only runs the headless line rate\n"
+              "alone, to compare builds in a few seconds.");
 }
 
 long long positiveNumber(const std::string& option, const char* text)
@@ -69,6 +71,10 @@ BenchOptions parseOptions(int argc, char** argv)
         if (option == "--help" || option == "-h") {
             usage();
             std::exit(0);
+        }
+        if (option == "--headless-only") {
+            options.headlessOnly = true;
+            continue;
         }
         if (i + 1 >= argc)
             throw std::invalid_argument("unknown option or missing value: " + option);
@@ -228,6 +234,10 @@ int main(int argc, char** argv)
         const auto options = parseOptions(argc, argv);
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication application(argc, argv);
+        if (options.headlessOnly) {
+            measureLineRate(options.program, options.lineSeconds, LineRateRun::Headless);
+            return 0;
+        }
         measureTrendRedraw();
         const double perSecond = measureThroughput(options.program, options.reports);
         measureLineRate(options.program, options.lineSeconds, LineRateRun::Window);
