@@ -13,18 +13,19 @@ namespace {
 void AppendHexField(std::string& out, int value, int width)
 {
     // An unsigned int has at most 8 hex digits; the fields are narrower.
-    char buffer[8];
-    char* const end = buffer + sizeof buffer;
-    char* first = end;
+    constexpr int MostDigits = 8;
     auto digits = static_cast<unsigned>(value);
-    do {
-        *--first = HexDigits[digits & 0xF];
+    int count = 1;
+    for (unsigned rest = digits >> 4; rest != 0; rest >>= 4)
+        ++count;
+    const int shown = std::min(width, MostDigits);
+    // Digits beyond the field are the last ones: they are dropped first.
+    for (int dropped = count - shown; dropped > 0; --dropped)
         digits >>= 4;
-    } while (digits != 0);
-    const std::ptrdiff_t shown = std::min<std::ptrdiff_t>(width, sizeof buffer);
-    while (end - first < shown)
-        *--first = '0';
-    out.append(first, static_cast<std::size_t>(shown));
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(shown), '0');
+    for (char* digit = out.data() + start + shown - 1; digits != 0; --digit, digits >>= 4)
+        *digit = HexDigits[digits & 0xF];
 }
 
 void AppendRecordStamp(std::string& out, const LocalTime& t)

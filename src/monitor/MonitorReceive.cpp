@@ -129,8 +129,7 @@ void MonitorCore::DecodeReport(const ReportFrame& report)
 
 void MonitorCore::DumpFrame(std::string_view data, std::size_t length, unsigned kind)
 {
-    for (const std::string& line : DumpLines(data, length, kind))
-        WriteSysLog(NoCode, line);
+    ForEachDumpLine(data, length, kind, [this](std::string_view line) { WriteSysLog(NoCode, line); });
 }
 
 void MonitorCore::WriteCsvRecord(const ReportFrame& report)

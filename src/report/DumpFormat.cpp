@@ -10,11 +10,12 @@ namespace {
 constexpr std::size_t BytesPerRow = 16;
 constexpr const char* DumpHeader = "ADRES +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +A +B +C +D +E +F";
 
-// Each row is made in place: a report makes several rows, and appending
-// them cell by cell cost more than the rest of its records.
-std::string DumpRow(std::string_view rowBytes, std::size_t address)
+// Each row is made in place, into a buffer kept from row to row: a report
+// makes several rows, and appending them cell by cell cost more than the
+// rest of its records.
+void MakeDumpRow(std::string& row, std::string_view rowBytes, std::size_t address)
 {
-    std::string row;
+    row.clear();
     AppendHex(row, address, 4);
     row += ':';
     const std::size_t cells = row.size();
@@ -26,7 +27,6 @@ std::string DumpRow(std::string_view rowBytes, std::size_t address)
         cell[2] = HexDigits[value & 0xF];
         cell += 3;
     }
-    return row;
 }
 
 }  // namespace
@@ -38,11 +38,23 @@ const char* DumpTitle(unsigned kind)
     return kind < titles.size() ? titles[kind] : "UNKnown";
 }
 
-std::vector<std::string> DumpLines(std::string_view data, std::size_t length, unsigned kind)
+void ForEachDumpLine(std::string_view data, std::size_t length, unsigned kind,
+                     const std::function<void(std::string_view)>& line)
 {
     const std::string_view shown = data.substr(0, std::min(length, data.size()));
-    std::vector<std::string> lines = {DumpTitle(kind), DumpHeader};
-    for (std::size_t address = 0; address < shown.size(); address += BytesPerRow)
-        lines.push_back(DumpRow(shown.substr(address, BytesPerRow), address));
+    line(DumpTitle(kind));
+    line(DumpHeader);
+    std::string row;
+    row.reserve(5 + 3 * BytesPerRow);
+    for (std::size_t address = 0; address < shown.size(); address += BytesPerRow) {
+        MakeDumpRow(row, shown.substr(address, BytesPerRow), address);
+        line(row);
+    }
+}
+
+std::vector<std::string> DumpLines(std::string_view data, std::size_t length, unsigned kind)
+{
+    std::vector<std::string> lines;
+    ForEachDumpLine(data, length, kind, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
