@@ -12,6 +12,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -143,6 +144,38 @@ double measureThroughput(const std::string& program, long long reports)
     return perSecond;
 }
 
+// The program's CPU time over the bare reader's, second by second. On a
+// shared virtual machine a second now and then costs either side several
+// times its usual: the median of the seconds shows the usual ratio beside
+// the ratio of the sums, which such a second moves.
+class SecondRatios {
+public:
+    SecondRatios(double programCpu, double referenceCpu) : program_(programCpu), reference_(referenceCpu) {}
+    Clock::time_point since() const { return since_; }
+    void add(double programCpu, double referenceCpu)
+    {
+        if (referenceCpu > reference_)
+            ratios_.push_back((programCpu - program_) / (referenceCpu - reference_));
+        program_ = programCpu;
+        reference_ = referenceCpu;
+        since_ = Clock::now();
+    }
+    double median()
+    {
+        if (ratios_.empty())
+            return 0;
+        const auto middle = ratios_.begin() + static_cast<std::ptrdiff_t>(ratios_.size() / 2);
+        std::nth_element(ratios_.begin(), middle, ratios_.end());
+        return *middle;
+    }
+
+private:
+    double program_;
+    double reference_;
+    Clock::time_point since_ = Clock::now();
+    std::vector<double> ratios_;
+};
+
 // The ways the program runs at line rate: with its window, with the
 // dashboard open beside it too, or headless.
 enum class LineRateRun { Window, Dashboard, Headless };
@@ -171,9 +204,12 @@ void measureLineRate(const std::string& program, int seconds, LineRateRun kind)
     const auto begin = Clock::now();
     const double cpuBegin = stats.cpuSeconds();
     const double referenceBegin = reference.cpuSeconds();
+    SecondRatios ratios(stats.cpuSeconds(), reference.cpuSeconds());
     while (Clock::now() - begin < std::chrono::seconds(seconds)) {
         follower.poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (Clock::now() - ratios.since() >= std::chrono::seconds(1))
+            ratios.add(stats.cpuSeconds(), reference.cpuSeconds());
     }
     const double cpu = stats.cpuSeconds() - cpuBegin;
     const double referenceCpu = reference.cpuSeconds() - referenceBegin;
@@ -200,6 +236,8 @@ void measureLineRate(const std::string& program, int seconds, LineRateRun kind)
     print(prefix + "cpu_percent_of_one_core", percent, 2);
     print(prefix + "bare_reader_reports", reference.reportsRead());
     print(prefix + "bare_reader_cpu_percent_of_one_core", referencePercent, 2);
+    print(prefix + "cpu_ratio_to_bare_reader", percent / referencePercent, 2);
+    print(prefix + "cpu_ratio_to_bare_reader_median_of_seconds", ratios.median(), 2);
     if (headless)
         printTarget(prefix + "cpu_target", percent <= 2 * referencePercent, "at most twice the bare reader", percent,
                     referencePercent);

@@ -3,10 +3,16 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 double ProcessStats::cpuSeconds() const
 {
+    // The process's CPU clock counts nanoseconds; /proc counts clock ticks.
+    clockid_t clock{};
+    timespec used{};
+    if (clock_getcpuclockid(pid_, &clock) == 0 && clock_gettime(clock, &used) == 0)
+        return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
     std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
     std::string text;
     if (!std::getline(in, text))
