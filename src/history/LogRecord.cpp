@@ -18,7 +18,7 @@ void AppendHexField(std::string& out, int value, int width)
     int count = 1;
     for (unsigned rest = digits >> 4; rest != 0; rest >>= 4)
         ++count;
-    const int shown = std::min(width, MostDigits);
+    const int shown = std::clamp(width, 0, MostDigits);
     // Digits beyond the field are the last ones: they are dropped first.
     for (int dropped = count - shown; dropped > 0; --dropped)
         digits >>= 4;
