@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 
 namespace {
@@ -28,19 +29,25 @@ void AppendHexField(std::string& out, int value, int width)
         *digit = HexDigits[digits & 0xF];
 }
 
+struct StampField {
+    int value;
+    int width;
+    char after;  // 0: the last field
+};
+
+void AppendStampFields(std::string& out, std::initializer_list<StampField> fields)
+{
+    for (const StampField& field : fields) {
+        AppendDecimal(out, field.value, field.width);
+        if (field.after != 0)
+            out += field.after;
+    }
+}
+
 void AppendRecordStamp(std::string& out, const LocalTime& t)
 {
-    AppendDecimal(out, t.month, 2);
-    out += '/';
-    AppendDecimal(out, t.day, 2);
-    out += '/';
-    AppendDecimal(out, t.year, 4);
-    out += '/';
-    AppendDecimal(out, t.hour, 2);
-    out += ':';
-    AppendDecimal(out, t.minute, 2);
-    out += ':';
-    AppendDecimal(out, t.second, 2);
+    AppendStampFields(out, {{t.month, 2, '/'}, {t.day, 2, '/'}, {t.year, 4, '/'},
+                            {t.hour, 2, ':'}, {t.minute, 2, ':'}, {t.second, 2, 0}});
 }
 
 // A report makes many records within one second: their common stamp is made
@@ -61,17 +68,8 @@ const std::string& RecordStamp(const LocalTime& t)
 
 void AppendIsoStamp(std::string& out, const LocalTime& t)
 {
-    AppendDecimal(out, t.year, 4);
-    out += '-';
-    AppendDecimal(out, t.month, 2);
-    out += '-';
-    AppendDecimal(out, t.day, 2);
-    out += ' ';
-    AppendDecimal(out, t.hour, 2);
-    out += ':';
-    AppendDecimal(out, t.minute, 2);
-    out += ':';
-    AppendDecimal(out, t.second, 2);
+    AppendStampFields(out, {{t.year, 4, '-'}, {t.month, 2, '-'}, {t.day, 2, ' '},
+                            {t.hour, 2, ':'}, {t.minute, 2, ':'}, {t.second, 2, 0}});
 }
 
 std::string BuildLogRecordLine(int recordType, int code, int continuationCount, const LocalTime& t,
