@@ -48,6 +48,22 @@ protected:
     {
         return WaitFor([&] { return !Problems().filter(part).isEmpty(); });
     }
+    // A publisher with a store at `storePath`, on a broker that keeps its
+    // sessions: `count` readings published and acknowledged, then the
+    // broker stopped and the loss told. `n` ends at the next reading.
+    void PublishThenLoseTheBroker(const std::string& storePath, int& n, int count)
+    {
+        ASSERT_TRUE(StartBroker({.persistence = true}, {.id = "watcher", .persistent = true}));
+        CreateStore(storePath);
+        StartPublisher({}, storePath);
+        ASSERT_TRUE(WaitForStatus("online"));
+        FeedAndStore(n, count);
+        ASSERT_TRUE(WaitForReadings(count));
+        // Else QoS 1 may send an unacknowledged one again after the restart.
+        ASSERT_TRUE(WaitFor([&] { return publisher->allAcknowledged(); }));
+        broker->stop();
+        ASSERT_TRUE(WaitForProblem(QStringLiteral("lost")));
+    }
 };
 
 TEST_F(PublisherTest, EveryReadingOfTheCoreArrivesOnceInOrderAsJson)
@@ -126,22 +142,11 @@ TEST_F(PublisherTest, ReadingsMissedWhileTheBrokerWasAwayComeFromTheStoreInOrder
 {
     // The subscriber's session outlives the broker's restart, so it misses
     // nothing itself.
-    ASSERT_TRUE(StartBroker({.persistence = true}, {.id = "watcher", .persistent = true}));
     const std::string storePath = temp.fileStd(QStringLiteral("history.db"));
-    CreateStore(storePath);
-    StartPublisher({}, storePath);
-    ASSERT_TRUE(WaitForStatus("online"));
     int n = 1;
+    ASSERT_NO_FATAL_FAILURE(PublishThenLoseTheBroker(storePath, n, 20));
     // The store folds equal reports into one row; the publisher sends what
-    // the store holds.
-    FeedAndStore(n, 20);
-    ASSERT_TRUE(WaitForReadings(20));
-    // Else QoS 1 may send an unacknowledged one again after the restart.
-    ASSERT_TRUE(WaitFor([&] { return publisher->allAcknowledged(); }));
-
-    broker->stop();
-    ASSERT_TRUE(WaitForProblem(QStringLiteral("lost")));
-    // More than the publisher keeps in memory, one folded row among them.
+    // the store holds. More than the publisher keeps in memory, one folded row among them.
     FeedAndStore(n, 600);
     StoredReading folded = RowOf(NthReading(n), n);
     folded.repeats = 2;
@@ -180,17 +185,9 @@ TEST_F(PublisherTest, ReadingsMissedWhileTheBrokerWasAwayComeFromTheStoreInOrder
 
 TEST_F(PublisherTest, WhatTheBrokerNeverGotBeforeAStopGoesOutFromTheStoreInTheNextRun)
 {
-    ASSERT_TRUE(StartBroker({.persistence = true}, {.id = "watcher", .persistent = true}));
     const std::string storePath = temp.fileStd(QStringLiteral("history.db"));
-    CreateStore(storePath);
-    StartPublisher({}, storePath);
-    ASSERT_TRUE(WaitForStatus("online"));
     int n = 1;
-    FeedAndStore(n, 10);
-    ASSERT_TRUE(WaitForReadings(10));
-    ASSERT_TRUE(WaitFor([&] { return publisher->allAcknowledged(); }));
-    broker->stop();
-    ASSERT_TRUE(WaitForProblem(QStringLiteral("lost")));
+    ASSERT_NO_FATAL_FAILURE(PublishThenLoseTheBroker(storePath, n, 10));
     FeedAndStore(n, 50);
 
     // The program stops while the broker is away, and starts again.
