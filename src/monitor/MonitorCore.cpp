@@ -108,7 +108,7 @@ void MonitorCore::ApplySettings()
                 .fileSizeCheck = s.FileSizeCheck};
     history_.setSizeCheck(s.FileSizeCheck);
     history_.setKeepOpen(s.No_Close);
-    csv_ = s.Csv;
+    csv_.setScales(s.Csv);
     silence_.setSeconds(s.SilenceSeconds);
 }
 

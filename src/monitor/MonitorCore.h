@@ -159,7 +159,9 @@ private:
     HistoryWriter history_;
     FrameAssembler assembler_;
     ReportFrame lastFrame_;
-    CsvScales csv_;
+    // Always a point: a locale's decimal comma would split the values of a
+    // comma-separated record.
+    CsvRecordMaker csv_{CsvScales{}, '.'};
     SilenceWatch silence_;
     QTimer* tick_ = nullptr;
     std::int32_t receivedCount_ = 0;

@@ -134,9 +134,7 @@ void MonitorCore::DumpFrame(std::string_view data, std::size_t length, unsigned 
 
 void MonitorCore::WriteCsvRecord(const ReportFrame& report)
 {
-    // Always a point: a locale's decimal comma would split the values of a
-    // comma-separated record.
-    WriteLog(lrReceived, NoCode, CsvRecord(report, csv_, '.'));
+    WriteLog(lrReceived, NoCode, csv_(report));
 }
 
 void MonitorCore::ResetCounters()

@@ -50,28 +50,73 @@ std::string OneDecimal(Int128 count, char decimalSeparator)
     return text;
 }
 
-std::string Hex2(unsigned char byte)
+// Value `channel` (counted from 0) for `byte`.
+std::string ChannelText(const CsvScales& scales, std::size_t channel, unsigned char byte, char decimalSeparator)
 {
-    std::string text;
-    AppendHex(text, byte, 2);
-    return text;
+    const std::int64_t offset = channel == 4 ? scales.Offset5 : channel == 5 ? scales.Offset6 : 0;
+    return OneDecimal(ScaledCount(byte, scales.Scale[channel], offset), decimalSeparator);
+}
+
+// The record from the texts that `channelText(channel, byte)` gives.
+template <typename ChannelTexts>
+std::string AssembleRecord(std::string_view report, const ChannelTexts& channelText)
+{
+    if (report.size() < CsvByteCount)
+        throw std::invalid_argument("report of " + std::to_string(report.size()) + " bytes, at least 9 needed");
+    std::string record;
+    for (std::size_t k = 0; k < CsvChannelCount; ++k) {
+        record += channelText(k, static_cast<unsigned char>(report[k]));
+        record += ',';
+    }
+    AppendHex(record, static_cast<unsigned char>(report[7]), 2);
+    record += ',';
+    AppendHex(record, static_cast<unsigned char>(report[8]), 2);
+    return record;
 }
 
 }  // namespace
 
 std::string CsvRecord(std::string_view report, const CsvScales& scales, char decimalSeparator)
 {
-    if (report.size() < CsvByteCount)
-        throw std::invalid_argument("report of " + std::to_string(report.size()) + " bytes, at least 9 needed");
-    std::string record;
-    for (std::size_t k = 0; k < scales.Scale.size(); ++k) {
-        const std::int64_t offset = k == 4 ? scales.Offset5 : k == 5 ? scales.Offset6 : 0;
-        record += OneDecimal(ScaledCount(static_cast<unsigned char>(report[k]), scales.Scale[k], offset),
-                             decimalSeparator);
-        record += ',';
+    return AssembleRecord(report, [&](std::size_t channel, unsigned char byte) {
+        return ChannelText(scales, channel, byte, decimalSeparator);
+    });
+}
+
+CsvRecordMaker::CsvRecordMaker(const CsvScales& scales, char decimalSeparator)
+    : scales_(scales), decimalSeparator_(decimalSeparator)
+{
+    workOutTexts();
+}
+
+void CsvRecordMaker::setScales(const CsvScales& scales)
+{
+    if (scales == scales_)
+        return;
+    scales_ = scales;
+    workOutTexts();
+}
+
+void CsvRecordMaker::workOutTexts()
+{
+    texts_.clear();
+    std::size_t index = 0;
+    for (std::size_t channel = 0; channel < CsvChannelCount; ++channel) {
+        for (std::size_t byte = 0; byte < ByteValues; ++byte) {
+            starts_[index++] = static_cast<std::uint32_t>(texts_.size());
+            texts_ += ChannelText(scales_, channel, static_cast<unsigned char>(byte), decimalSeparator_);
+        }
     }
-    record += Hex2(static_cast<unsigned char>(report[7]));
-    record += ',';
-    record += Hex2(static_cast<unsigned char>(report[8]));
-    return record;
+    starts_[index] = static_cast<std::uint32_t>(texts_.size());
+}
+
+std::string CsvRecordMaker::operator()(std::string_view report) const
+{
+    return AssembleRecord(report, [this](std::size_t channel, unsigned char byte) { return text(channel, byte); });
+}
+
+std::string_view CsvRecordMaker::text(std::size_t channel, unsigned char byte) const
+{
+    const std::size_t index = channel * ByteValues + byte;
+    return std::string_view(texts_).substr(starts_[index], starts_[index + 1] - starts_[index]);
 }

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::size_t DecodedLength = 27;
 constexpr std::size_t RawByteCount = 9;
-constexpr const char* DegreeCelsius = "\x81\x8E";
+constexpr std::string_view DegreeCelsius = "\x81\x8E";
 
 void RequireLength(std::string_view report, std::size_t length)
 {
@@ -19,24 +19,49 @@ void RequireLength(std::string_view report, std::size_t length)
                                     + std::to_string(length) + " needed");
 }
 
-// Bytes first..last of the report, counted from 1.
-std::string Bytes(std::string_view report, std::size_t first, std::size_t last)
+// A caption: report bytes from `first` (counted from 1), `integerBytes` of
+// them, then a point and the next byte when the field has a tenth, then the
+// unit. One routine for all seven, so a report runs through little code.
+struct CaptionLayout {
+    std::size_t first;
+    std::size_t integerBytes;
+    bool tenth;
+    std::string_view unit;
+};
+
+constexpr CaptionLayout DcCurrent{4, 2, true, "A"};
+constexpr CaptionLayout DcVoltage{1, 3, false, "V"};
+constexpr CaptionLayout HfCurrent{7, 2, true, "A"};
+constexpr CaptionLayout Frequency{14, 3, true, "kHz"};
+constexpr CaptionLayout Temperature1{18, 3, false, DegreeCelsius};
+constexpr CaptionLayout Temperature2{21, 3, false, DegreeCelsius};
+constexpr CaptionLayout OutputSetting{10, 3, true, "%"};
+
+std::string Caption(std::string_view report, const CaptionLayout& layout)
 {
-    return std::string(report.substr(first - 1, last - first + 1));
+    std::string text(report.substr(layout.first - 1, layout.integerBytes));
+    if (layout.tenth) {
+        text += '.';
+        text += report[layout.first - 1 + layout.integerBytes];
+    }
+    text += layout.unit;
+    return text;
 }
 
 // The pair is sent low nibble first and handed over high nibble first.
 std::uint8_t StatusByte(std::string_view report, std::size_t lowNibblePosition)
 {
-    const std::string pair = Bytes(report, lowNibblePosition + 1, lowNibblePosition + 1)
-                             + Bytes(report, lowNibblePosition, lowNibblePosition);
-    return HexPairToByte(pair);
+    const char pair[2] = {report[lowNibblePosition], report[lowNibblePosition - 1]};
+    return HexPairToByte(std::string_view(pair, sizeof pair));
 }
 
-std::string Hex2(std::uint8_t value)
+// "Staus:F0,FF"
+std::string StatusText(std::uint8_t status1, std::uint8_t status2)
 {
-    std::string text;
-    AppendHex(text, value, 2);
+    std::string text = "Staus:";
+    AppendHex(text, status1, 2);
+    text += ',';
+    AppendHex(text, status2, 2);
     return text;
 }
 
@@ -45,19 +70,20 @@ std::string Hex2(std::uint8_t value)
 DecodedReport DecodeReportFields(std::string_view report)
 {
     RequireLength(report, DecodedLength);
-    DecodedReport decoded;
-    decoded.Status1 = StatusByte(report, 24);
-    decoded.Status2 = StatusByte(report, 26);
-    decoded.StatusText = "Staus:" + Hex2(decoded.Status1) + "," + Hex2(decoded.Status2);
-    decoded.LampOn = LampsOf(decoded.Status1, decoded.Status2);
-    decoded.LIDC = Bytes(report, 4, 5) + "." + Bytes(report, 6, 6) + "A";
-    decoded.LEDC = Bytes(report, 1, 3) + "V";
-    decoded.LIHF = Bytes(report, 7, 8) + "." + Bytes(report, 9, 9) + "A";
-    decoded.LFRQ = Bytes(report, 14, 16) + "." + Bytes(report, 17, 17) + "kHz";
-    decoded.LTH1 = Bytes(report, 18, 20) + DegreeCelsius;
-    decoded.LTH2 = Bytes(report, 21, 23) + DegreeCelsius;
-    decoded.LPOW = Bytes(report, 10, 12) + "." + Bytes(report, 13, 13) + "%";
-    return decoded;
+    const std::uint8_t status1 = StatusByte(report, 24);
+    const std::uint8_t status2 = StatusByte(report, 26);
+    // Built in place: the captions are not moved into a decoded report.
+    return {.LIDC = Caption(report, DcCurrent),
+            .LEDC = Caption(report, DcVoltage),
+            .LIHF = Caption(report, HfCurrent),
+            .LFRQ = Caption(report, Frequency),
+            .LTH1 = Caption(report, Temperature1),
+            .LTH2 = Caption(report, Temperature2),
+            .LPOW = Caption(report, OutputSetting),
+            .Status1 = status1,
+            .Status2 = status2,
+            .StatusText = StatusText(status1, status2),
+            .LampOn = LampsOf(status1, status2)};
 }
 
 std::string RawByteRecord(std::string_view report)

@@ -10,18 +10,18 @@ constexpr std::size_t ValueBytes = 23;
 
 struct Field {
     std::size_t first, last;  // bytes of the field, counted from 1
-    int decimals;             // digits after the implied point
+    double divisor;           // 10 for a field with an implied tenth
 };
 
 // The same places the monitor page's captions are cut from.
 constexpr std::array<Field, ReportValueCount> Fields{{
-    {1, 3, 0},    // DC voltage, "220"
-    {4, 6, 1},    // DC current, "04" "5"
-    {7, 9, 1},    // HF current
-    {10, 13, 1},  // output setting, "050" "0"
-    {14, 17, 1},  // frequency, "020" "0"
-    {18, 20, 0},  // temperature 1
-    {21, 23, 0},  // temperature 2
+    {1, 3, 1},     // DC voltage, "220"
+    {4, 6, 10},    // DC current, "04" "5"
+    {7, 9, 10},    // HF current
+    {10, 13, 10},  // output setting, "050" "0"
+    {14, 17, 10},  // frequency, "020" "0"
+    {18, 20, 1},   // temperature 1
+    {21, 23, 1},   // temperature 2
 }};
 
 double FieldValue(std::string_view report, const Field& field)
@@ -39,7 +39,7 @@ double FieldValue(std::string_view report, const Field& field)
     }
     if (!digitSeen)
         return std::nan("");
-    return value / std::pow(10.0, field.decimals);
+    return value / field.divisor;
 }
 
 } // namespace

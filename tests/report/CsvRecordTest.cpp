@@ -134,4 +134,56 @@ TEST(CsvRecord, AReportShorterThanNineBytesIsRefused)
     EXPECT_EQ(CsvRecord("123456789", {}), "0.0,0.0,0.0,0.0,0.0,0.0,0.0,38,39");
 }
 
+// The maker works every value out ahead: for each channel and each byte it
+// must give what the record worked out on the spot gives.
+CsvScales ExtremeScales()
+{
+    CsvScales scales;
+    scales.Scale = {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(), 1, -1,
+                    std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(), Fixed(0.0499)};
+    scales.Offset5 = std::numeric_limits<std::int64_t>::max();
+    scales.Offset6 = std::numeric_limits<std::int64_t>::min();
+    return scales;
+}
+
+CsvScales TypicalScales()
+{
+    CsvScales scales;
+    scales.Scale = {Fixed(500.0), Fixed(100.0), Fixed(-12.75), Fixed(100.0), Fixed(50.0), Fixed(3.3), Fixed(0.25)};
+    scales.Offset5 = Fixed(-5.0);
+    scales.Offset6 = Fixed(1.25);
+    return scales;
+}
+
+TEST(CsvRecordMaker, GivesTheRecordOfEveryByteOnEveryChannelAsWorkedOutOnTheSpot)
+{
+    for (const CsvScales& scales : {CsvScales{}, TypicalScales(), ExtremeScales()}) {
+        for (const char separator : {'.', ','}) {
+            const CsvRecordMaker maker(scales, separator);
+            for (int byte = 0; byte < 256; ++byte) {
+                const auto b = static_cast<unsigned char>(byte);
+                // Every channel the same byte; bytes 8 and 9 as well.
+                const std::string report = Bytes({b, b, b, b, b, b, b, b, b});
+                ASSERT_EQ(maker(report), CsvRecord(report, scales, separator)) << "byte " << byte;
+            }
+        }
+    }
+}
+
+TEST(CsvRecordMaker, NewScalesGiveNewTexts)
+{
+    CsvRecordMaker maker;
+    const std::string report = Bytes({128, 0, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(maker(report), "0.0,0.0,0.0,0.0,0.0,0.0,0.0,00,00");
+    maker.setScales(TypicalScales());
+    EXPECT_EQ(maker(report), CsvRecord(report, TypicalScales()));
+    maker.setScales({});
+    EXPECT_EQ(maker(report), "0.0,0.0,0.0,0.0,0.0,0.0,0.0,00,00");
+}
+
+TEST(CsvRecordMaker, AReportShorterThanNineBytesIsRefused)
+{
+    EXPECT_THROW(CsvRecordMaker()("12345678"), std::invalid_argument);
+}
+
 }  // namespace
