@@ -1,23 +1,48 @@
 #include "BareReader.h"
 
+#include "ProcessStats.h"
+
 #include <array>
 #include <fcntl.h>
+#include <new>
 #include <poll.h>
 #include <stdexcept>
 #include <string>
-#include <sys/eventfd.h>
-#include <time.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-double threadCpuSeconds(pthread_t thread)
+void AppendToFile(const char* file, const char* bytes, std::size_t count)
 {
-    clockid_t clock{};
-    timespec used{};
-    if (pthread_getcpuclockid(thread, &clock) != 0 || clock_gettime(clock, &used) != 0)
-        return -1;
-    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+    const int fd = open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    (void)!write(fd, bytes, count);
+    close(fd);
+}
+
+// The reading process: system calls only, as a child of a process with
+// threads may make, until the stop descriptor is readable or the line hangs up.
+[[noreturn]] void ReadReports(int line, int stop, const char* file, std::atomic<long long>& reportsRead)
+{
+    // No copy of another line's descriptor may keep that line from hanging up.
+    for (int fd = 3; fd < 1024; ++fd)
+        if (fd != line && fd != stop)
+            close(fd);
+    std::array<char, 4096> bytes{};
+    pollfd watched[] = {{line, POLLIN, 0}, {stop, POLLIN, 0}};
+    while (poll(watched, 2, -1) >= 0 && !(watched[1].revents & (POLLIN | POLLHUP))) {
+        if (watched[0].revents & POLLHUP)
+            break;
+        const ssize_t count = read(line, bytes.data(), bytes.size());
+        if (count <= 0)
+            continue;
+        AppendToFile(file, bytes.data(), static_cast<std::size_t>(count));
+        ++reportsRead;
+    }
+    _exit(0);
 }
 
 } // namespace
@@ -25,35 +50,44 @@ double threadCpuSeconds(pthread_t thread)
 BareReader::BareReader(std::size_t reportLength, std::chrono::nanoseconds period, std::filesystem::path file)
     : file_(std::move(file))
 {
-    stopFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stopFd_ < 0)
-        throw std::runtime_error("cannot make an eventfd");
-    reader_ = std::thread([this] { readReports(); });
-    readerHandle_ = reader_.native_handle();
+    void* memory = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        throw std::runtime_error("cannot map memory for the bare reader");
+    shared_ = new (memory) Shared;
+    if (pipe2(stopPipe_, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make a pipe for the bare reader");
+    const char* const path = file_.c_str();
+    reader_ = fork();
+    if (reader_ < 0)
+        throw std::runtime_error("cannot start the bare reader");
+    if (reader_ == 0)
+        ReadReports(line_.slave(), stopPipe_[0], path, shared_->reportsRead);
     sender_ = std::thread([this, reportLength, period] { sendReports(reportLength, period); });
 }
 
 BareReader::~BareReader()
 {
     stop();
-    close(stopFd_);
+    close(stopPipe_[0]);
+    close(stopPipe_[1]);
+    munmap(shared_, sizeof(Shared));
 }
 
 double BareReader::cpuSeconds() const
 {
-    return running_ ? threadCpuSeconds(readerHandle_) : readerCpu_.load();
+    return running_ ? ProcessStats(reader_).cpuSeconds() : readerCpu_;
 }
 
 void BareReader::stop()
 {
     if (!sender_.joinable())
         return;
+    // Read before the process is reaped: its clock goes with it.
     readerCpu_ = cpuSeconds();
     running_ = false;
-    const std::uint64_t one = 1;
-    (void)!write(stopFd_, &one, sizeof one);
     sender_.join();
-    reader_.join();
+    (void)!write(stopPipe_[1], "x", 1);
+    waitpid(reader_, nullptr, 0);
 }
 
 void BareReader::sendReports(std::size_t reportLength, std::chrono::nanoseconds period)
@@ -65,26 +99,4 @@ void BareReader::sendReports(std::size_t reportLength, std::chrono::nanoseconds 
         due += period;
         std::this_thread::sleep_until(due);
     }
-}
-
-void BareReader::readReports()
-{
-    std::array<char, 4096> bytes{};
-    pollfd watched[] = {{line_.slave(), POLLIN, 0}, {stopFd_, POLLIN, 0}};
-    while (poll(watched, 2, -1) >= 0 && !(watched[1].revents & POLLIN)) {
-        const ssize_t count = read(line_.slave(), bytes.data(), bytes.size());
-        if (count <= 0)
-            continue;
-        appendToFile(bytes.data(), static_cast<std::size_t>(count));
-        ++reportsRead_;
-    }
-}
-
-void BareReader::appendToFile(const char* bytes, std::size_t count) const
-{
-    const int fd = open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;
-    (void)!write(fd, bytes, count);
-    close(fd);
 }
