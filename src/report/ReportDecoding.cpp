@@ -3,6 +3,7 @@
 #include "report/HexPair.h"
 #include "report/HexText.h"
 #include "report/ReportLamps.h"
+#include "report/ReportValues.h"
 
 #include <stdexcept>
 
@@ -10,7 +11,7 @@ namespace {
 
 constexpr std::size_t DecodedLength = 27;
 constexpr std::size_t RawByteCount = 9;
-constexpr std::string_view DegreeCelsius = "\x81\x8E";
+constexpr std::string_view DegreeCelsius = "\x81\x8E";  // code page 932
 
 void RequireLength(std::string_view report, std::size_t length)
 {
@@ -19,32 +20,16 @@ void RequireLength(std::string_view report, std::size_t length)
                                     + std::to_string(length) + " needed");
 }
 
-// A caption: report bytes from `first` (counted from 1), `integerBytes` of
-// them, then a point and the next byte when the field has a tenth, then the
-// unit. One routine for all seven, so a report runs through little code.
-struct CaptionLayout {
-    std::size_t first;
-    std::size_t integerBytes;
-    bool tenth;
-    std::string_view unit;
-};
-
-constexpr CaptionLayout DcCurrent{4, 2, true, "A"};
-constexpr CaptionLayout DcVoltage{1, 3, false, "V"};
-constexpr CaptionLayout HfCurrent{7, 2, true, "A"};
-constexpr CaptionLayout Frequency{14, 3, true, "kHz"};
-constexpr CaptionLayout Temperature1{18, 3, false, DegreeCelsius};
-constexpr CaptionLayout Temperature2{21, 3, false, DegreeCelsius};
-constexpr CaptionLayout OutputSetting{10, 3, true, "%"};
-
-std::string Caption(std::string_view report, const CaptionLayout& layout)
+// A value's bytes as they stand, with a point before the tenth, then `unit`.
+std::string Caption(std::string_view report, ReportValue value, std::string_view unit)
 {
-    std::string text(report.substr(layout.first - 1, layout.integerBytes));
-    if (layout.tenth) {
+    const ReportValueField& field = FieldOf(value);
+    std::string text(report.substr(field.first - 1, field.integerBytes));
+    if (field.tenth) {
         text += '.';
-        text += report[layout.first - 1 + layout.integerBytes];
+        text += report[field.first - 1 + field.integerBytes];
     }
-    text += layout.unit;
+    text += unit;
     return text;
 }
 
@@ -73,13 +58,13 @@ DecodedReport DecodeReportFields(std::string_view report)
     const std::uint8_t status1 = StatusByte(report, 24);
     const std::uint8_t status2 = StatusByte(report, 26);
     // Built in place: the captions are not moved into a decoded report.
-    return {.LIDC = Caption(report, DcCurrent),
-            .LEDC = Caption(report, DcVoltage),
-            .LIHF = Caption(report, HfCurrent),
-            .LFRQ = Caption(report, Frequency),
-            .LTH1 = Caption(report, Temperature1),
-            .LTH2 = Caption(report, Temperature2),
-            .LPOW = Caption(report, OutputSetting),
+    return {.LIDC = Caption(report, ReportValue::DcCurrent, "A"),
+            .LEDC = Caption(report, ReportValue::DcVoltage, "V"),
+            .LIHF = Caption(report, ReportValue::HfCurrent, "A"),
+            .LFRQ = Caption(report, ReportValue::Frequency, "kHz"),
+            .LTH1 = Caption(report, ReportValue::Temperature1, DegreeCelsius),
+            .LTH2 = Caption(report, ReportValue::Temperature2, DegreeCelsius),
+            .LPOW = Caption(report, ReportValue::OutputSetting, "%"),
             .Status1 = status1,
             .Status2 = status2,
             .StatusText = StatusText(status1, status2),

@@ -8,25 +8,9 @@ namespace {
 
 constexpr std::size_t ValueBytes = 23;
 
-struct Field {
-    std::size_t first, last;  // bytes of the field, counted from 1
-    double divisor;           // 10 for a field with an implied tenth
-};
-
-// The same places the monitor page's captions are cut from.
-constexpr std::array<Field, ReportValueCount> Fields{{
-    {1, 3, 1},     // DC voltage, "220"
-    {4, 6, 10},    // DC current, "04" "5"
-    {7, 9, 10},    // HF current
-    {10, 13, 10},  // output setting, "050" "0"
-    {14, 17, 10},  // frequency, "020" "0"
-    {18, 20, 1},   // temperature 1
-    {21, 23, 1},   // temperature 2
-}};
-
-double FieldValue(std::string_view report, const Field& field)
+double FieldValue(std::string_view report, const ReportValueField& field)
 {
-    const std::string_view text = report.substr(field.first - 1, field.last - field.first + 1);
+    const std::string_view text = report.substr(field.first - 1, field.integerBytes + (field.tenth ? 1 : 0));
     double value = 0;
     bool digitSeen = false;
     for (const char c : text) {
@@ -39,7 +23,7 @@ double FieldValue(std::string_view report, const Field& field)
     }
     if (!digitSeen)
         return std::nan("");
-    return value / field.divisor;
+    return field.tenth ? value / 10 : value;
 }
 
 } // namespace
@@ -63,7 +47,7 @@ ReportValues DecodeReportValues(std::string_view report)
         throw std::invalid_argument("report of " + std::to_string(report.size()) + " bytes, at least "
                                     + std::to_string(ValueBytes) + " needed");
     ReportValues values{};
-    for (std::size_t i = 0; i < Fields.size(); ++i)
-        values[i] = FieldValue(report, Fields[i]);
+    for (std::size_t i = 0; i < ReportValueFields.size(); ++i)
+        values[i] = FieldValue(report, ReportValueFields[i]);
     return values;
 }
