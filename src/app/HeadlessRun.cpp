@@ -7,14 +7,33 @@
 #include "app/TerminationSignals.h"
 #include "headless/HeadlessApplication.h"
 #include "headless/HeadlessConsole.h"
+#include "headless/HeadlessEventDispatcher.h"
 #include "history/HistoryName.h"
 #include "instruments/PerformanceCounter.h"
 #include "monitor/InstanceLock.h"
 #include "monitor/MonitorCore.h"
 #include "monitor/WallClock.h"
 
+#include <cstdio>
+#include <system_error>
+
+namespace {
+
+// Must come before the application object, which would make Qt's own loop.
+void InstallLeanEventLoop()
+{
+    try {
+        QCoreApplication::setEventDispatcher(new HeadlessEventDispatcher);
+    } catch (const std::system_error& error) {
+        std::fprintf(stderr, "quenmark: %s; running on Qt's own event loop\n", error.what());
+    }
+}
+
+} // namespace
+
 int RunHeadless(int& argc, char** argv, const CommandLine& line)
 {
+    InstallLeanEventLoop();
     HeadlessApplication application(argc, argv);
     MonitorCore* running = nullptr;
     const TerminationSignals stopSignals([&running] { StopRunning(running); });

@@ -155,10 +155,3 @@ TEST_F(QtCommEventLoopTest, aHandlerWaitingInWriteDataGetsNoSecondNotification)
     ASSERT_TRUE(processEventsUntil([&] { return notifications >= 2; }));
     EXPECT_EQ(deepest, 1);
 }
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
