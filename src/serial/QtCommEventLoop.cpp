@@ -1,6 +1,7 @@
 #include "serial/QtCommEventLoop.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -8,12 +9,35 @@
 
 namespace {
 
+// Runs `ready` straight from the notifier's activation: the port wakes the
+// loop for every report, and the activated() signal would only pass the
+// call on through Qt's signal machinery.
+class ReadyNotifier : public QSocketNotifier {
+public:
+    ReadyNotifier(int fd, QObject* parent, std::function<void()> ready)
+        : QSocketNotifier(fd, QSocketNotifier::Read, parent)
+        , ready_(std::move(ready))
+    {
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::SockAct)
+            return QSocketNotifier::event(event);
+        ready_();
+        return true;
+    }
+
+private:
+    std::function<void()> ready_;
+};
+
 class QtDescriptorWatch : public CommDescriptorWatch {
 public:
     QtDescriptorWatch(QObject* context, int fd, std::function<void()> ready)
-        : notifier_(new QSocketNotifier(fd, QSocketNotifier::Read, context))
+        : notifier_(new ReadyNotifier(fd, context, std::move(ready)))
     {
-        QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [ready = std::move(ready)] { ready(); });
     }
 
     ~QtDescriptorWatch() override
