@@ -13,6 +13,9 @@
 
 namespace {
 
+static_assert(static_cast<int>(TimerSchedule::Accuracy::Coarse) == Qt::CoarseTimer
+              && static_cast<int>(TimerSchedule::Accuracy::VeryCoarse) == Qt::VeryCoarseTimer);
+
 short PollEventsOf(const QSocketNotifier* notifier)
 {
     switch (notifier->type()) {
@@ -195,7 +198,8 @@ void HeadlessEventDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier
 
 void HeadlessEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType, QObject* object)
 {
-    timers_.add(timerId, std::chrono::milliseconds(interval), timerType, object, TimerSchedule::Clock::now());
+    timers_.add(timerId, std::chrono::milliseconds(interval), static_cast<TimerSchedule::Accuracy>(timerType), object,
+                TimerSchedule::Clock::now());
 }
 
 bool HeadlessEventDispatcher::unregisterTimer(int timerId)
@@ -213,7 +217,7 @@ QList<QAbstractEventDispatcher::TimerInfo> HeadlessEventDispatcher::registeredTi
     QList<TimerInfo> found;
     for (const TimerSchedule::Timer* timer : timers_.timersOf(object))
         found.append(TimerInfo(timer->id, static_cast<int>(timer->interval.count()),
-                               static_cast<Qt::TimerType>(timer->type)));
+                               static_cast<Qt::TimerType>(timer->accuracy)));
     return found;
 }
 

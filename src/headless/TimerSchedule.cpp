@@ -4,9 +4,32 @@
 
 using std::chrono::milliseconds;
 
-void TimerSchedule::add(int id, milliseconds interval, int type, QObject* object, Clock::time_point now)
+namespace {
+
+// How early a timer may fire when the loop is awake anyway.
+milliseconds SlackOf(const TimerSchedule::Timer& timer)
 {
-    insert({id, interval, type, object, now + interval});
+    switch (timer.accuracy) {
+    case TimerSchedule::Accuracy::Precise:
+        return milliseconds(0);
+    case TimerSchedule::Accuracy::Coarse:
+        return timer.interval / 20;
+    case TimerSchedule::Accuracy::VeryCoarse:
+        return std::min(timer.interval, milliseconds(1000)) / 2;
+    }
+    return milliseconds(0);
+}
+
+bool MayFire(const TimerSchedule::Timer& timer, TimerSchedule::Clock::time_point now)
+{
+    return !timer.firing && timer.due - SlackOf(timer) <= now;
+}
+
+} // namespace
+
+void TimerSchedule::add(int id, milliseconds interval, Accuracy accuracy, QObject* object, Clock::time_point now)
+{
+    insert({id, interval, accuracy, object, now + interval});
 }
 
 // Kept in the order they fall due, so that the next one is at the front.
@@ -39,12 +62,9 @@ std::vector<const TimerSchedule::Timer*> TimerSchedule::timersOf(const QObject* 
 std::vector<int> TimerSchedule::dueAt(Clock::time_point now) const
 {
     std::vector<int> ids;
-    for (const Timer& timer : timers_) {
-        if (timer.due > now)
-            break;
-        if (!timer.firing)
+    for (const Timer& timer : timers_)
+        if (MayFire(timer, now))
             ids.push_back(timer.id);
-    }
     return ids;
 }
 
@@ -72,7 +92,7 @@ int TimerSchedule::remaining(int id, Clock::time_point now) const
 QObject* TimerSchedule::startFiring(int id, Clock::time_point now)
 {
     const Timer* found = find(id);
-    if (!found || found->firing || found->due > now)
+    if (!found || !MayFire(*found, now))
         return nullptr;
     Timer timer = *found;
     timers_.erase(timers_.begin() + (found - timers_.data()));
