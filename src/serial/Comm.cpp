@@ -115,7 +115,7 @@ void TComm::Open()
 void TComm::startWatch()
 {
     try {
-        Watch_ = TCommWatch::start(*this, Device_->handle(), Loop_);
+        Watch_ = TCommWatch::start(*this, *Device_, Loop_);
     } catch (const std::system_error&) {
         throw ECommOpenError(InvalidHandle);
     }

@@ -38,24 +38,25 @@ TWatchNotice noticeFor(const TWatchWakeup& wakeup, TCommEventMask deviceMask)
     return TWatchNotice::None;
 }
 
-std::shared_ptr<TCommWatch> TCommWatch::start(TComm& comm, int portHandle, CommEventLoop& loop)
+std::shared_ptr<TCommWatch> TCommWatch::start(TComm& comm, SerialDevice& device, CommEventLoop& loop)
 {
-    std::shared_ptr<TCommWatch> watch(new TCommWatch(comm, portHandle, loop));
+    std::shared_ptr<TCommWatch> watch(new TCommWatch(comm, device, loop));
     // Watched only once the object is shared, so that a wake-up can tell
     // whether its opening still exists.
     const auto wakeUp = [weak = std::weak_ptr<TCommWatch>(watch)](bool portWoke) {
         if (const auto alive = weak.lock())
             alive->ready(portWoke);
     };
-    watch->portDescriptor_ = loop.watchReadable(portHandle, [wakeUp] { wakeUp(true); });
+    watch->portDescriptor_ = loop.watchReadable(watch->PortHandle, [wakeUp] { wakeUp(true); });
     watch->edgeDescriptor_ = loop.watchReadable(watch->epollFd_, [wakeUp] { wakeUp(false); });
     watch->chooseDescriptor();
     return watch;
 }
 
-TCommWatch::TCommWatch(TComm& comm, int portHandle, CommEventLoop& loop)
+TCommWatch::TCommWatch(TComm& comm, SerialDevice& device, CommEventLoop& loop)
     : Comm(comm)
-    , PortHandle(portHandle)
+    , Device(device)
+    , PortHandle(device.handle())
     , loop_(loop)
     , mask_{evRxchar}
 {
@@ -119,10 +120,11 @@ void TCommWatch::ready(bool portWoke)
 }
 
 // The port is readable or hung up, and every byte told of before was read:
-// whatever waits is new.
+// whatever waits is new. It is read at once, into the device's look-ahead,
+// so that its count costs no call of its own.
 void TCommWatch::portReady()
 {
-    const InputLook input = lookAtInput();
+    const InputLook input = noteWaiting(Device.readAhead());
     if (input.waiting < 0 || (input.waiting == 0 && SerialDevice::hungUp(PortHandle))) {
         notifyLost();
         return;
@@ -180,7 +182,11 @@ TWatchWakeup TCommWatch::takeWakeup()
 
 TCommWatch::InputLook TCommWatch::lookAtInput()
 {
-    const int waiting = SerialDevice::inputQueued(PortHandle);
+    return noteWaiting(Device.inputWaiting());
+}
+
+TCommWatch::InputLook TCommWatch::noteWaiting(int waiting)
+{
     if (waiting < 0)
         return {waiting, false};
     const std::int64_t left = bytesLeftUnread();

@@ -29,6 +29,7 @@
 
 class TComm;
 class CommEventLoop;
+class SerialDevice;
 class CommDescriptorWatch;
 
 // What one wake-up of the watch saw.
@@ -47,10 +48,10 @@ TWatchNotice noticeFor(const TWatchWakeup& wakeup, TCommEventMask deviceMask);
 
 class TCommWatch : public std::enable_shared_from_this<TCommWatch> {
 public:
-    // Owner's thread. Watches `portHandle` with the event mask evRxchar
-    // alone; the handle must stay open until stop() has returned. Throws
+    // Owner's thread. Watches the open `device` with the event mask evRxchar
+    // alone; it must stay open until stop() has returned. Throws
     // std::system_error when the watch's descriptor cannot be made.
-    static std::shared_ptr<TCommWatch> start(TComm& comm, int portHandle, CommEventLoop& loop);
+    static std::shared_ptr<TCommWatch> start(TComm& comm, SerialDevice& device, CommEventLoop& loop);
 
     ~TCommWatch();
     TCommWatch(const TCommWatch&) = delete;
@@ -72,7 +73,7 @@ public:
     void stop();
 
 private:
-    TCommWatch(TComm& comm, int portHandle, CommEventLoop& loop);
+    TCommWatch(TComm& comm, SerialDevice& device, CommEventLoop& loop);
 
     struct InputLook {
         int waiting;  // bytes in the input queue, -errno when the device is gone
@@ -86,6 +87,7 @@ private:
     std::int64_t bytesLeftUnread() const;
     TWatchWakeup takeWakeup();
     InputLook lookAtInput();
+    InputLook noteWaiting(int waiting);
     void notify(TWatchNotice notice);
     void notifyReceive();
     void notifyReceived(const InputLook& input);
@@ -96,6 +98,7 @@ private:
     void followMask();
 
     TComm& Comm;
+    SerialDevice& Device;
     const int PortHandle;
     CommEventLoop& loop_;
     int epollFd_ = -1;

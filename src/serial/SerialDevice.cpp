@@ -4,6 +4,7 @@
 #include "serial/LineSettings.h"
 #include "serial/LineSpeed.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -107,6 +108,7 @@ void SerialDevice::close()
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
+    dropAhead();
 }
 
 void SerialDevice::changeSettings(const std::function<void(termios&)>& change)
@@ -140,13 +142,35 @@ void SerialDevice::dropLines(int lines)
 
 void SerialDevice::purge()
 {
+    dropAhead();
     ::tcflush(fd_, TCIOFLUSH);
 }
 
-int SerialDevice::inputQueued(int fd)
+int SerialDevice::readAhead()
+{
+    if (heldAhead() == 0)
+        dropAhead();
+    for (;;) {
+        const std::size_t room = ahead_.size() - aheadEnd_;
+        if (room == 0)
+            return heldAhead();
+        const ssize_t got = ::read(fd_, ahead_.data() + aheadEnd_, room);
+        if (got > 0) {
+            aheadEnd_ += static_cast<std::size_t>(got);
+            return heldAhead();
+        }
+        // A zero-byte read of a terminal means it hung up.
+        const int error = got == 0 ? EIO : errno;
+        if (error == EINTR)
+            continue;
+        return isWouldBlock(error) ? heldAhead() : -error;
+    }
+}
+
+int SerialDevice::inputWaiting() const
 {
     int count = 0;
-    return ::ioctl(fd, FIONREAD, &count) == 0 ? count : -errno;
+    return ::ioctl(fd_, FIONREAD, &count) == 0 ? heldAhead() + count : -errno;
 }
 
 int SerialDevice::outputQueued(int fd)
@@ -171,11 +195,21 @@ void SerialDevice::pause(std::chrono::milliseconds pause) const
     waitFor(fd_, 0, Deadline(pause));
 }
 
+int SerialDevice::takeAhead(unsigned char* bytes, int count)
+{
+    const int taken = std::min(count, heldAhead());
+    std::copy_n(ahead_.begin() + static_cast<std::ptrdiff_t>(aheadFirst_), taken, bytes);
+    aheadFirst_ += static_cast<std::size_t>(taken);
+    return taken;
+}
+
 int SerialDevice::read(void* buffer, int count, std::chrono::milliseconds timeout)
 {
     auto* bytes = static_cast<unsigned char*>(buffer);
+    int done = takeAhead(bytes, count);
+    if (done == count)
+        return done;
     const Deadline deadline(timeout);
-    int done = 0;
     while (done < count) {
         const ssize_t got = ::read(fd_, bytes + done, static_cast<size_t>(count - done));
         if (got > 0) {

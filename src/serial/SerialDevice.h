@@ -3,7 +3,9 @@
 // descriptor is non-blocking; reads and writes wait with poll up to a
 // deadline. Owned and used by the owner's thread, whose watch borrows the
 // descriptor while the device is open.
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,9 +40,18 @@ public:
     // Throws away both queues.
     void purge();
 
-    // Bytes waiting in the input or output queue of `fd`, or -errno when the
-    // device cannot tell (EIO when it is gone).
-    static int inputQueued(int fd);
+    // Takes what waits in the input queue into the look-ahead, which read()
+    // empties first: a watch that must tell how many bytes came learns it
+    // from the read itself, without asking the device first. Returns the
+    // bytes now held, or -errno when the device cannot be read (EIO when it
+    // hung up).
+    int readAhead();
+    // Bytes waiting: those held in the look-ahead and those in the device's
+    // input queue; -errno when the device cannot tell (EIO when it is gone).
+    int inputWaiting() const;
+
+    // Bytes waiting in the output queue of `fd`, or -errno when the device
+    // cannot tell (EIO when it is gone).
     static int outputQueued(int fd);
     // True when the device hung up or failed; asked without waiting.
     static bool hungUp(int fd);
@@ -59,7 +70,14 @@ public:
 
 private:
     bool takeOver(int fd);
+    int takeAhead(unsigned char* bytes, int count);
+    void dropAhead() { aheadFirst_ = aheadEnd_ = 0; }
+    int heldAhead() const { return static_cast<int>(aheadEnd_ - aheadFirst_); }
 
     int fd_ = -1;
     termios original_{};
+    // As much as the input queue holds by default.
+    std::array<unsigned char, 4096> ahead_{};
+    std::size_t aheadFirst_ = 0;
+    std::size_t aheadEnd_ = 0;
 };

@@ -112,7 +112,8 @@ TEST_F(CommWatch, bytesArrivingWhileAHandlerRunsAreCountedWholeByTheNextNotifica
         if (first) {
             first = false;
             line.send("later!!");
-            ASSERT_TRUE(line.waitForInputQueued(size + 7));
+            // The byte told of may already wait in the port's look-ahead.
+            ASSERT_TRUE(line.waitForInputQueued(7));
             // The watch must not look at the line while this handler runs.
             EXPECT_FALSE(loop.waitForTask(100ms));
         }
