@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -42,9 +43,15 @@ std::vector<Published> ReadingsIn(const std::vector<ReceivedMessage>& messages)
     return readings;
 }
 
+// The last reading to come is all that counts. Parsing every one on every
+// message made each wait quadratic: too slow for a sanitized build.
 bool Covers(const std::vector<ReceivedMessage>& messages, std::int64_t last)
 {
-    const auto readings = ReadingsIn(messages);
+    const auto reading = std::find_if(messages.rbegin(), messages.rend(),
+                                      [](const ReceivedMessage& message) { return message.topic == ReadingTopic; });
+    if (reading == messages.rend())
+        return false;
+    const auto readings = ReadingsIn({*reading});
     return !readings.empty() && readings.back().last >= last;
 }
 
