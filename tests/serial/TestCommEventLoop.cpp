@@ -2,6 +2,7 @@
 
 #include "support/PseudoTerminal.h"
 
+#include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <thread>
@@ -66,6 +67,9 @@ struct PolledDescriptor {
     std::mutex mutex;
     std::condition_variable changed;
     bool enabled = true;
+    // Counts the changes of `enabled`: a poll that began before one may
+    // report a readiness that the watch's owner has already dealt with.
+    std::uint64_t enabledChanges = 0;
     bool taskWaiting = false;
     bool ended = false;
 };
@@ -96,6 +100,8 @@ public:
     {
         {
             const std::lock_guard lock(state_->mutex);
+            if (state_->enabled != enabled)
+                ++state_->enabledChanges;
             state_->enabled = enabled;
         }
         state_->changed.notify_all();
@@ -106,17 +112,21 @@ private:
     {
         const auto state = state_;
         for (;;) {
+            std::uint64_t pollBegan = 0;
             {
                 std::unique_lock lock(state->mutex);
                 state->changed.wait(lock, [&] { return state->ended || (state->enabled && !state->taskWaiting); });
                 if (state->ended)
                     return;
+                pollBegan = state->enabledChanges;
             }
             pollfd watched[] = {{fd, POLLIN, 0}, {stopFd_, POLLIN, 0}};
             if (::poll(watched, 2, -1) <= 0 || (watched[1].revents & POLLIN) != 0)
                 continue;
             const std::lock_guard lock(state->mutex);
-            if (state->ended || !state->enabled)
+            // A real loop tells only of what is ready while it is enabled:
+            // a disabled spell in between makes this poll's answer stale.
+            if (state->ended || !state->enabled || state->enabledChanges != pollBegan)
                 continue;
             state->taskWaiting = true;
             loop.post([state, ready] {
