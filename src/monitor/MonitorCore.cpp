@@ -36,8 +36,8 @@ MonitorCore::MonitorCore(const Environment& environment, QObject* parent)
 {
     TimeOut_1 = new QTimer(this);
     TimeOut_1->setObjectName(QStringLiteral("TimeOut_1"));
-    TimeOut_1->setInterval(ReceiveTimeoutMs);
-    connect(TimeOut_1, &QTimer::timeout, this, &MonitorCore::TimeOut_1Timer);
+    receiveTimeout_ = std::make_unique<ReceiveTimeout>(*TimeOut_1, std::chrono::milliseconds(ReceiveTimeoutMs),
+                                                       [this] { TimeOut_1Timer(); });
     tick_ = new QTimer(this);
     tick_->setInterval(TickMs);
     connect(tick_, &QTimer::timeout, this, &MonitorCore::Tick);

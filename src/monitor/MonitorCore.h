@@ -14,6 +14,7 @@
 //   MonitorPort.cpp         opening, loss, reopening, silence
 #include "monitor/HistoryWriter.h"
 #include "monitor/MonitorSwitches.h"
+#include "monitor/ReceiveTimeout.h"
 #include "monitor/SilenceWatch.h"
 #include "report/CsvRecord.h"
 #include "report/FrameAssembler.h"
@@ -90,6 +91,8 @@ public:
     void AssembleReceived(std::string_view bytes);
     // Enables the receive time-out; a running one is not restarted.
     void StartReceiveTimeout();
+    bool ReceiveTimeoutRunning() const { return receiveTimeout_->running(); }
+    // The time-out ran out: the bytes collected so far are dropped.
     void TimeOut_1Timer();
     QTimer* TimeOut_1 = nullptr;
     const FrameAssembler& Assembler() const { return assembler_; }
@@ -163,6 +166,7 @@ private:
     // comma-separated record.
     CsvRecordMaker csv_{CsvScales{}, '.'};
     SilenceWatch silence_;
+    std::unique_ptr<ReceiveTimeout> receiveTimeout_;
     QTimer* tick_ = nullptr;
     std::int32_t receivedCount_ = 0;
     std::int32_t ngCount_ = 0;

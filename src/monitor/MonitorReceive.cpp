@@ -55,8 +55,7 @@ void MonitorCore::AssembleReceived(std::string_view bytes)
 void MonitorCore::StartReceiveTimeout()
 {
     // A running time-out keeps counting from the notification that started it.
-    if (!TimeOut_1->isActive())
-        TimeOut_1->start();
+    receiveTimeout_->start();
 }
 
 void MonitorCore::startTimeout()
@@ -66,7 +65,7 @@ void MonitorCore::startTimeout()
 
 void MonitorCore::stopTimeout()
 {
-    TimeOut_1->stop();
+    receiveTimeout_->stop();
 }
 
 void MonitorCore::reportCompleted(const ReportFrame& report)
@@ -92,6 +91,7 @@ void MonitorCore::frameDropped()
 
 void MonitorCore::TimeOut_1Timer()
 {
+    receiveTimeout_->stop();
     TimeOut_1->stop();
     WriteSysLog(NoCode, TimeOutText);
     assembler_.discard();

@@ -1,8 +1,15 @@
-// The small parts of the monitor core: the one-program lock.
+// The small parts of the monitor core: the one-program lock and the
+// receive time-out.
 #include "monitor/InstanceLock.h"
+#include "monitor/ReceiveTimeout.h"
 #include "support/TempDir.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
 
 TEST(InstanceLock, OneProgramPerSettingsFileAndAnotherFileIsFree)
 {
@@ -29,3 +36,68 @@ TEST(InstanceLock, ALockFileThatCannotBeMadeDoesNotStopTheProgram)
     EXPECT_FALSE(lock.heldByAnother());
     EXPECT_NE(lock.error().find("/nonexistent-folder/quenmark.ini.lock"), std::string::npos);
 }
+
+namespace {
+
+// A time-out of 100 ms on a precise timer, and how often it ran out.
+class ReceiveTimeoutTest : public testing::Test {
+protected:
+    ReceiveTimeoutTest() { timer.setTimerType(Qt::PreciseTimer); }
+
+    // Runs the event loop for `span`, or until the time-out ran out once.
+    void RunFor(std::chrono::milliseconds span)
+    {
+        QElapsedTimer running;
+        running.start();
+        while (ranOut == 0 && running.elapsed() < span.count())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    static constexpr std::chrono::milliseconds Length = 100ms;
+    QTimer timer;
+    int ranOut = 0;
+    ReceiveTimeout timeout{timer, Length, [this] { ++ranOut; }};
+};
+
+TEST_F(ReceiveTimeoutTest, RunsOutOnceAfterItsLengthAndNeverWhenStopped)
+{
+    QElapsedTimer since;
+    since.start();
+    timeout.start();
+    RunFor(10 * Length);
+    EXPECT_EQ(ranOut, 1);
+    EXPECT_GE(since.elapsed(), Length.count());
+    EXPECT_FALSE(timeout.running());
+    EXPECT_FALSE(timer.isActive());
+
+    ranOut = 0;
+    timeout.start();
+    timeout.stop();
+    RunFor(3 * Length);
+    EXPECT_EQ(ranOut, 0);
+    EXPECT_FALSE(timer.isActive()) << "a timer that ran out disarmed stops";
+}
+
+// At line rate every report starts and stops the time-out: the timer runs
+// on meanwhile, and each start is timed from itself.
+TEST_F(ReceiveTimeoutTest, StartsAfterStopsKeepTheRunningTimerAndAreTimedFromThemselves)
+{
+    timeout.start();
+    RunFor(Length / 2);
+    for (int report = 0; report < 50; ++report) {
+        timeout.stop();
+        timeout.start();
+    }
+    EXPECT_LE(timer.remainingTime(), Length.count() / 2) << "the timer was not started again";
+
+    timeout.stop();
+    QElapsedTimer since;
+    since.start();
+    timeout.start();
+    RunFor(10 * Length);
+    EXPECT_EQ(ranOut, 1);
+    EXPECT_GE(since.elapsed(), Length.count()) << "timed from the last start, not from the timer's";
+    EXPECT_FALSE(timeout.running());
+}
+
+} // namespace

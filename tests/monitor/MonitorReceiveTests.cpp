@@ -96,13 +96,13 @@ TEST_F(CoreFixture, ABrokenLineIsDroppedByTheTimeOutWhichCountsOneNg)
     Start();
     const std::string report = ExampleReport();
     core->AssembleReceived(report.substr(0, 10));
-    EXPECT_TRUE(core->TimeOut_1->isActive()) << "the receive handler starts the time-out";
+    EXPECT_TRUE(core->ReceiveTimeoutRunning()) << "the receive handler starts the time-out";
     EXPECT_EQ(core->TimeOut_1->interval(), 300);
     core->AssembleReceived(report.substr(10, 17));  // 27 bytes, and then nothing
     EXPECT_EQ(core->ReceivedCount(), 0);
 
     core->TimeOut_1Timer();
-    EXPECT_FALSE(core->TimeOut_1->isActive());
+    EXPECT_FALSE(core->ReceiveTimeoutRunning());
     EXPECT_EQ(core->NgCount(), 1);
     EXPECT_EQ(core->Assembler().RxCount(), 0);
     EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("TimeOut"));
@@ -110,7 +110,7 @@ TEST_F(CoreFixture, ABrokenLineIsDroppedByTheTimeOutWhichCountsOneNg)
 
     core->AssembleReceived(report);
     EXPECT_EQ(core->ReceivedCount(), 1);
-    EXPECT_FALSE(core->TimeOut_1->isActive()) << "a completed report stops the time-out";
+    EXPECT_FALSE(core->ReceiveTimeoutRunning()) << "a completed report stops the time-out";
 
     core->ResetCounters();
     EXPECT_EQ(core->ReceivedCount(), 0);

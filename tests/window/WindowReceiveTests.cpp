@@ -100,25 +100,25 @@ TEST_F(WindowFixture, UnfinishedLineWaitsForTheTimeOutWhichCountsOneNg)
     auto& w = Open(SettingsWithHistory());
     const std::string report = ExampleReport();
     w.Core.AssembleReceived(report.substr(0, 10));
-    EXPECT_TRUE(w.Core.TimeOut_1->isActive()) << "the receive handler starts the time-out";
+    EXPECT_TRUE(w.Core.ReceiveTimeoutRunning()) << "the receive handler starts the time-out";
     // Feeding more without a notification does not restart it; only the
     // receive handler starts it, and a running one keeps its start.
     w.Core.StartReceiveTimeout();
-    EXPECT_TRUE(w.Core.TimeOut_1->isActive());
+    EXPECT_TRUE(w.Core.ReceiveTimeoutRunning());
 
     w.Core.AssembleReceived(report.substr(10, 17)); // 27 bytes, no line feed
     EXPECT_EQ(w.RecCount_->text(), QStringLiteral("XXXXX"));
     EXPECT_EQ(w.LB_NG->text(), QStringLiteral("XXXXX"));
 
     w.Core.TimeOut_1Timer();
-    EXPECT_FALSE(w.Core.TimeOut_1->isActive());
+    EXPECT_FALSE(w.Core.ReceiveTimeoutRunning());
     EXPECT_EQ(w.LB_NG->text(), QStringLiteral("1"));
     EXPECT_EQ(w.Core.Assembler().RxCount(), 0);
     EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("TimeOut"));
 
     w.Core.AssembleReceived(report);
     EXPECT_EQ(w.RecCount_->text(), QStringLiteral("1"));
-    EXPECT_FALSE(w.Core.TimeOut_1->isActive()) << "a completed report stops the time-out";
+    EXPECT_FALSE(w.Core.ReceiveTimeoutRunning()) << "a completed report stops the time-out";
 }
 
 // A unit that sends back to back leaves no pause for the time-out: a line
@@ -141,13 +141,13 @@ TEST_F(WindowFixture, BrokenLinesAreDroppedAtTheirLineFeedAndTheReportsAfterThem
     EXPECT_EQ(w.RecCount_->text(), QStringLiteral("2"));
     EXPECT_EQ(w.LB_NG->text(), QStringLiteral("2"));
     EXPECT_EQ(w.Core.NgCount(), 2);
-    EXPECT_FALSE(w.Core.TimeOut_1->isActive()) << "nothing followed the last broken line";
+    EXPECT_FALSE(w.Core.ReceiveTimeoutRunning()) << "nothing followed the last broken line";
 
     // Bytes after a broken line are timed on their own; when they never
     // finish, the time-out drops them with one record more.
     w.Core.AssembleReceived(lostByte + second.substr(0, 5));
     EXPECT_EQ(w.Core.NgCount(), 3);
-    EXPECT_TRUE(w.Core.TimeOut_1->isActive());
+    EXPECT_TRUE(w.Core.ReceiveTimeoutRunning());
     EXPECT_EQ(w.Core.Assembler().RxCount(), 5);
     w.Core.TimeOut_1Timer();
     EXPECT_EQ(w.Core.NgCount(), 4);
@@ -169,7 +169,7 @@ TEST_F(WindowFixture, ANotificationQueuedByTheStopwatchGetsARunningTimeOut)
 
     EXPECT_FALSE(w.MeasureArmed) << "both reports were measured, so events did run in between";
     EXPECT_EQ(w.Core.Assembler().RxCount(), 12);
-    EXPECT_TRUE(w.Core.TimeOut_1->isActive()) << "the waiting bytes must not wait for ever";
+    EXPECT_TRUE(w.Core.ReceiveTimeoutRunning()) << "the waiting bytes must not wait for ever";
 }
 
 TEST_F(WindowFixture, CommunicationListHoldsThreeHundredAndOneLines)
