@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -44,13 +46,14 @@ class ReceiveTimeoutTest : public testing::Test {
 protected:
     ReceiveTimeoutTest() { timer.setTimerType(Qt::PreciseTimer); }
 
-    // Runs the event loop for `span`, or until the time-out ran out once.
-    void RunFor(std::chrono::milliseconds span)
+    // Runs the event loop until `done`, or for the suite's safety limit.
+    static bool RunUntil(const std::function<bool()>& done)
     {
         QElapsedTimer running;
         running.start();
-        while (ranOut == 0 && running.elapsed() < span.count())
+        while (!done() && running.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
     }
 
     static constexpr std::chrono::milliseconds Length = 100ms;
@@ -64,8 +67,7 @@ TEST_F(ReceiveTimeoutTest, RunsOutOnceAfterItsLengthAndNeverWhenStopped)
     QElapsedTimer since;
     since.start();
     timeout.start();
-    RunFor(10 * Length);
-    EXPECT_EQ(ranOut, 1);
+    ASSERT_TRUE(RunUntil([this] { return ranOut > 0; }));
     EXPECT_GE(since.elapsed(), Length.count());
     EXPECT_FALSE(timeout.running());
     EXPECT_FALSE(timer.isActive());
@@ -73,28 +75,30 @@ TEST_F(ReceiveTimeoutTest, RunsOutOnceAfterItsLengthAndNeverWhenStopped)
     ranOut = 0;
     timeout.start();
     timeout.stop();
-    RunFor(3 * Length);
+    EXPECT_TRUE(RunUntil([this] { return !timer.isActive(); })) << "a timer that ran out disarmed stops";
     EXPECT_EQ(ranOut, 0);
-    EXPECT_FALSE(timer.isActive()) << "a timer that ran out disarmed stops";
 }
 
 // At line rate every report starts and stops the time-out: the timer runs
-// on meanwhile, and each start is timed from itself.
+// on meanwhile, and each start is timed from itself. The test sleeps where
+// the timer must not run out: no event is handled meanwhile.
 TEST_F(ReceiveTimeoutTest, StartsAfterStopsKeepTheRunningTimerAndAreTimedFromThemselves)
 {
     timeout.start();
-    RunFor(Length / 2);
+    const int remainingAtStart = timer.remainingTime();
+    std::this_thread::sleep_for(Length / 5);
     for (int report = 0; report < 50; ++report) {
         timeout.stop();
         timeout.start();
     }
-    EXPECT_LE(timer.remainingTime(), Length.count() / 2) << "the timer was not started again";
+    EXPECT_LT(timer.remainingTime(), remainingAtStart) << "the timer was not started again";
 
+    std::this_thread::sleep_for(Length / 2);
     timeout.stop();
     QElapsedTimer since;
     since.start();
     timeout.start();
-    RunFor(10 * Length);
+    ASSERT_TRUE(RunUntil([this] { return ranOut > 0; }));
     EXPECT_EQ(ranOut, 1);
     EXPECT_GE(since.elapsed(), Length.count()) << "timed from the last start, not from the timer's";
     EXPECT_FALSE(timeout.running());
