@@ -12,7 +12,6 @@
 #include "report/DumpFormat.h"
 #include "serial/Comm.h"
 
-#include <QTimer>
 
 namespace {
 
@@ -91,8 +90,7 @@ void MonitorCore::frameDropped()
 
 void MonitorCore::TimeOut_1Timer()
 {
-    receiveTimeout_->stop();
-    TimeOut_1->stop();
+    receiveTimeout_->end();
     WriteSysLog(NoCode, TimeOutText);
     assembler_.discard();
     CountRefusedLine();

@@ -36,7 +36,12 @@ void ReceiveTimeout::timerRanOut()
             return;
         }
     }
+    end();
+    elapsed_();
+}
+
+void ReceiveTimeout::end()
+{
     armed_ = false;
     timer_.stop();
-    elapsed_();
 }

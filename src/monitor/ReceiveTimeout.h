@@ -20,7 +20,10 @@ public:
 
     // A running time-out is not restarted.
     void start();
+    // Disarms; the timer runs on, for the next start.
     void stop() { armed_ = false; }
+    // Disarms and stops the timer: the time-out ran out.
+    void end();
     bool running() const { return armed_; }
 
 private:
