@@ -6,6 +6,7 @@
 #include "FullDiskBench.h"
 #include "HistoryFollower.h"
 #include "LineRateTrend.h"
+#include "OneCore.h"
 #include "ProcessStats.h"
 #include "RedrawTiming.h"
 #include "trends/TrendView.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -47,7 +49,8 @@ void usage()
               "20000), then S seconds at the 38,400 bit/s line rate of 132 reports a\n"
               "second (default 30), then F seconds at line rate with the history's file\n"
               "system full (default 60; needs root to mount one). Line rate is run with\n"
-              "the window, with the dashboard open too, and headless. First, in this\n"
+              "the window, with the dashboard open too, and headless: on one core with\n"
+              "its bare reader, then where the scheduler puts them. First, in this\n"
               "process, the 8-hour trend's full redraw and memory. --program measures\n"
               "another build of quenmark. --headless-only runs the headless line rate\n"
               "alone, to compare builds in a few seconds.");
@@ -177,20 +180,41 @@ private:
 };
 
 // The ways the program runs at line rate: with its window, with the
-// dashboard open beside it too, or headless.
-enum class LineRateRun { Window, Dashboard, Headless };
+// dashboard open beside it too, or headless; headless both on one core with
+// everything that feeds and measures it, and where the scheduler puts it.
+enum class LineRateRun { Window, Dashboard, Headless, HeadlessAnyCore };
+
+std::string linePrefix(LineRateRun kind)
+{
+    switch (kind) {
+    case LineRateRun::Window:
+        return "line_rate_";
+    case LineRateRun::Dashboard:
+        return "line_rate_dashboard_";
+    case LineRateRun::Headless:
+        return "line_rate_headless_";
+    case LineRateRun::HeadlessAnyCore:
+        return "line_rate_headless_any_core_";
+    }
+    return {};
+}
 
 // The line rate for `seconds`: CPU use of the program and losses, beside a
 // bare reader of an equally paced line.
 void measureLineRate(const std::string& program, int seconds, LineRateRun kind)
 {
-    const bool headless = kind == LineRateRun::Headless;
+    const bool headless = kind == LineRateRun::Headless || kind == LineRateRun::HeadlessAnyCore;
     const auto mode = headless ? MonitorRun::Mode::Headless : MonitorRun::Mode::Window;
     const std::vector<std::string> programArguments =
         kind == LineRateRun::Dashboard ? std::vector<std::string>{"--dashboard"} : std::vector<std::string>{};
-    const std::string prefix = headless                         ? "line_rate_headless_"
-                               : kind == LineRateRun::Dashboard ? "line_rate_dashboard_"
-                                                                : "line_rate_";
+    const std::string prefix = linePrefix(kind);
+    // Held before anything of the run starts, so that all of it inherits
+    // the core: the simulator, the relay, the program and the bare reader.
+    std::optional<OneCore> oneCore;
+    if (kind == LineRateRun::Headless) {
+        oneCore.emplace();
+        print(prefix + "core", static_cast<long long>(oneCore->core()));
+    }
     MonitorFolder folder(program);
     MonitorRun run(folder);
     // The simulator a little faster than the line; the relay paces it down.
@@ -238,11 +262,19 @@ void measureLineRate(const std::string& program, int seconds, LineRateRun kind)
     print(prefix + "bare_reader_cpu_percent_of_one_core", referencePercent, 2);
     print(prefix + "cpu_ratio_to_bare_reader", percent / referencePercent, 2);
     print(prefix + "cpu_ratio_to_bare_reader_median_of_seconds", ratios.median(), 2);
-    if (headless)
+    // Across cores the ratio tells more of the placement than of the
+    // program; it is shown, and the one-core run is held to the target.
+    if (kind == LineRateRun::Headless)
         printTarget(prefix + "cpu_target", percent <= 2 * referencePercent, "at most twice the bare reader", percent,
                     referencePercent);
-    else
+    else if (!headless)
         printTarget(prefix + "cpu_target", percent < 5.0, "under 5 % of one core", percent, referencePercent);
+}
+
+void measureHeadlessLineRate(const std::string& program, int seconds)
+{
+    measureLineRate(program, seconds, LineRateRun::Headless);
+    measureLineRate(program, seconds, LineRateRun::HeadlessAnyCore);
 }
 
 // A full redraw of the trend view's 8-hour window, filled at line rate, in
@@ -273,14 +305,14 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication application(argc, argv);
         if (options.headlessOnly) {
-            measureLineRate(options.program, options.lineSeconds, LineRateRun::Headless);
+            measureHeadlessLineRate(options.program, options.lineSeconds);
             return 0;
         }
         measureTrendRedraw();
         const double perSecond = measureThroughput(options.program, options.reports);
         measureLineRate(options.program, options.lineSeconds, LineRateRun::Window);
         measureLineRate(options.program, options.lineSeconds, LineRateRun::Dashboard);
-        measureLineRate(options.program, options.lineSeconds, LineRateRun::Headless);
+        measureHeadlessLineRate(options.program, options.lineSeconds);
         measureFullDisk(options.program, options.fullDiskSeconds);
         std::printf("e2e_reports_per_second=%lld\n", static_cast<long long>(perSecond));
         return 0;
