@@ -4,7 +4,9 @@
 
 #include <QThread>
 #include <algorithm>
+#include <csignal>
 #include <optional>
+#include <pthread.h>
 
 namespace {
 
@@ -15,6 +17,16 @@ qint64 RowsToExport(const ExportOptions& options)
     std::string error;
     std::optional<StoreReader> reader = StoreReader::open(options.storePath, error);
     return reader ? std::max<qint64>(0, reader->countReadingsBetween(options.fromMs, options.toMs)) : 0;
+}
+
+// A reader that goes away (a FIFO's) fails this export with "Broken pipe"
+// instead of ending the whole program; the mask ends with the thread.
+void BlockBrokenPipeSignal()
+{
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
 }
 
 }  // namespace
@@ -44,6 +56,7 @@ bool ExportTask::start(const ExportOptions& options)
 // On the worker thread: signals cross to the task's thread queued.
 void ExportTask::run(const ExportOptions& options)
 {
+    BlockBrokenPipeSignal();
     const qint64 total = RowsToExport(options);
     emit progressed(0, total);
     const ExportResult result = RunExport(options, [this, total](std::int64_t rows) {

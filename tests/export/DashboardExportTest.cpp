@@ -16,6 +16,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,4 +123,33 @@ TEST_F(DashboardExport, TheButtonOpensOneDialogAtATime)
     dialog.close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(dashboard->exportDialog(), nullptr);
+}
+
+TEST_F(DashboardExport, AFifoWhoseReaderGoesAwayFailsTheExportAndNotTheProgram)
+{
+    ExportDialog& dialog = OpenDialog();
+    // More rows than a pipe holds, so the export is still writing when the
+    // reader leaves.
+    for (std::int64_t row = 0; row < 3000; ++row)
+        Report(row, 200.0 + static_cast<double>(row % 2));
+    Tick(4000);
+    SetRange(dialog, -1000, 5000);
+    const std::string fifo = temp.fileStd(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    dialog.fileEdit()->setText(QString::fromStdString(fifo));
+
+    QSignalSpy ended(&dialog, &ExportDialog::exportEnded);
+    dialog.exportButton()->click();
+    pollfd readable{reader, POLLIN, 0};
+    ASSERT_EQ(::poll(&readable, 1, 20000), 1) << "the export never wrote";
+    char first[4096];
+    EXPECT_GT(::read(reader, first, sizeof first), 0);
+    ::close(reader);
+
+    ASSERT_TRUE(ended.count() == 1 || ended.wait(20000));
+    EXPECT_FALSE(ended.front().front().toBool());
+    EXPECT_TRUE(dialog.statusLabel()->text().contains(QStringLiteral("Broken pipe")))
+        << dialog.statusLabel()->text().toStdString();
 }
