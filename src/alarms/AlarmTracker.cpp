@@ -62,6 +62,16 @@ std::size_t AlarmTracker::unacknowledgedCount() const
     }));
 }
 
+std::optional<std::size_t> AlarmTracker::indexOf(std::uint64_t id) const
+{
+    // Ids grow with the index, so the one sought is found by halving.
+    const auto found = std::lower_bound(occurrences_.begin(), occurrences_.end(), id,
+                                        [](const AlarmOccurrence& occurrence, std::uint64_t sought) { return occurrence.id < sought; });
+    if (found == occurrences_.end() || found->id != id)
+        return std::nullopt;
+    return static_cast<std::size_t>(found - occurrences_.begin());
+}
+
 void AlarmTracker::reportDecoded(const Reading& reading, bool shown)
 {
     (void)shown;
@@ -104,7 +114,7 @@ void AlarmTracker::Raise(int lamp, const QDateTime& when)
         ++occurrence.raises;
         return;
     }
-    occurrences_.push_back({lamp, when, std::nullopt, AlarmState::RaisedUnacknowledged, 1});
+    occurrences_.push_back({lamp, when, std::nullopt, AlarmState::RaisedUnacknowledged, 1, ++lastId_});
     open = occurrences_.size() - 1;
     DropFinishedBeyondLimit();
 }

@@ -69,6 +69,9 @@ struct AlarmOccurrence {
     std::optional<QDateTime> cleared;  // the last clear; none while lit
     AlarmState state;                  // of this occurrence
     int raises;                        // raises counted into it (1 = once)
+    // Numbered from 1 in the order raised and never used again, so a view
+    // can follow one occurrence while others come in or are dropped.
+    std::uint64_t id;
 };
 
 class AlarmTracker : public QObject, public MonitorObserver {
@@ -94,6 +97,8 @@ public:
     AlarmState state(int lamp) const;  // Normal for status lamps
     bool lit(int lamp) const;          // as the last report showed it
     const std::deque<AlarmOccurrence>& occurrences() const { return occurrences_; }  // oldest first
+    // The index into occurrences() of the one numbered `id`; none once dropped.
+    std::optional<std::size_t> indexOf(std::uint64_t id) const;
     std::size_t unacknowledgedCount() const;
 
     // Acknowledges one occurrence (an index into occurrences()); one that
@@ -132,5 +137,6 @@ private:
     // Per alarm, the occurrence that is not Normal yet, if any.
     std::array<std::optional<std::size_t>, 16> open_{};
     std::deque<AlarmOccurrence> occurrences_;
+    std::uint64_t lastId_ = 0;
     QTimer* tick_ = nullptr;
 };

@@ -14,6 +14,9 @@ namespace {
 
 enum Column { AlarmColumn, RaisedColumn, ClearedColumn, DurationColumn, StateColumn, ColumnCount };
 
+// Where a row keeps the id of the occurrence it shows.
+constexpr int OccurrenceIdRole = Qt::UserRole;
+
 QString StateText(AlarmState state)
 {
     switch (state) {
@@ -69,47 +72,68 @@ QString AlarmList::DurationText(qint64 milliseconds)
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-std::size_t AlarmList::occurrenceOfRow(int row) const
-{
-    return tracker_.occurrences().size() - 1 - static_cast<std::size_t>(row);
-}
-
 void AlarmList::refresh(qint64 nowMs)
 {
     nowMs_ = nowMs;
+    const std::optional<std::uint64_t> selected = selectedOccurrence();
     const auto& occurrences = tracker_.occurrences();
-    const int selected = table_->currentRow();
     table_->setRowCount(static_cast<int>(occurrences.size()));
-    for (int row = 0; row < table_->rowCount(); ++row) {
-        const AlarmOccurrence& occurrence = occurrences[occurrenceOfRow(row)];
-        const qint64 endMs = occurrence.cleared ? occurrence.cleared->toMSecsSinceEpoch() : nowMs;
-        QString name = QString::fromUtf8(AlarmTracker::Lamps()[static_cast<std::size_t>(occurrence.lamp)].name);
-        if (occurrence.raises > 1)
-            name += QStringLiteral(" x%1").arg(occurrence.raises);
-        const QStringList texts{name, TimeText(occurrence.raised),
-                                occurrence.cleared ? TimeText(*occurrence.cleared) : QString(),
-                                DurationText(endMs - occurrence.raised.toMSecsSinceEpoch()),
-                                StateText(occurrence.state)};
-        const bool pending = occurrence.state == AlarmState::RaisedUnacknowledged
-                             || occurrence.state == AlarmState::ClearedUnacknowledged;
-        for (int column = 0; column < ColumnCount; ++column) {
-            auto* item = new QTableWidgetItem(texts[column]);
-            if (pending) {
-                item->setForeground(Qt::white);
-                item->setBackground(QColor(0xd0, 0, 0));
-            }
-            table_->setItem(row, column, item);
+    for (int row = 0; row < table_->rowCount(); ++row)
+        showOccurrence(row, occurrences[occurrences.size() - 1 - static_cast<std::size_t>(row)]);
+    selectOccurrence(selected);
+}
+
+void AlarmList::showOccurrence(int row, const AlarmOccurrence& occurrence)
+{
+    const qint64 endMs = occurrence.cleared ? occurrence.cleared->toMSecsSinceEpoch() : nowMs_;
+    QString name = QString::fromUtf8(AlarmTracker::Lamps()[static_cast<std::size_t>(occurrence.lamp)].name);
+    if (occurrence.raises > 1)
+        name += QStringLiteral(" x%1").arg(occurrence.raises);
+    const QStringList texts{name, TimeText(occurrence.raised),
+                            occurrence.cleared ? TimeText(*occurrence.cleared) : QString(),
+                            DurationText(endMs - occurrence.raised.toMSecsSinceEpoch()),
+                            StateText(occurrence.state)};
+    const bool pending = occurrence.state == AlarmState::RaisedUnacknowledged
+                         || occurrence.state == AlarmState::ClearedUnacknowledged;
+    for (int column = 0; column < ColumnCount; ++column) {
+        auto* item = new QTableWidgetItem(texts[column]);
+        if (pending) {
+            item->setForeground(Qt::white);
+            item->setBackground(QColor(0xd0, 0, 0));
+        }
+        table_->setItem(row, column, item);
+    }
+    table_->item(row, AlarmColumn)->setData(OccurrenceIdRole, QVariant::fromValue(occurrence.id));
+}
+
+std::optional<std::uint64_t> AlarmList::selectedOccurrence() const
+{
+    const QModelIndexList rows = table_->selectionModel()->selectedRows(AlarmColumn);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.front().data(OccurrenceIdRole).value<std::uint64_t>();
+}
+
+// An occurrence that is gone (dropped from the list) leaves no row selected,
+// so that nothing else is acknowledged in its place.
+void AlarmList::selectOccurrence(std::optional<std::uint64_t> id)
+{
+    for (int row = 0; id && row < table_->rowCount(); ++row) {
+        if (table_->item(row, AlarmColumn)->data(OccurrenceIdRole).value<std::uint64_t>() == *id) {
+            table_->selectRow(row);
+            return;
         }
     }
-    if (selected >= 0 && selected < table_->rowCount())
-        table_->selectRow(selected);
+    table_->clearSelection();
 }
 
 void AlarmList::acknowledgeSelected()
 {
-    const int row = table_->currentRow();
-    if (row >= 0 && row < table_->rowCount())
-        tracker_.acknowledge(occurrenceOfRow(row));
+    const std::optional<std::uint64_t> selected = selectedOccurrence();
+    if (!selected)
+        return;
+    if (const std::optional<std::size_t> index = tracker_.indexOf(*selected))
+        tracker_.acknowledge(*index);
 }
 
 bool AlarmList::eventFilter(QObject* watched, QEvent* event)

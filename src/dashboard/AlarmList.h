@@ -2,10 +2,16 @@
 // The alarm list: one row per raise, newest first, with the times raised
 // and cleared, the duration and the state; acknowledged one at a time or
 // all at once, with the buttons or the keyboard (Return or Space on a row,
-// Ctrl+Return for all).
+// Ctrl+Return for all). The selection stays on the occurrence the operator
+// picked while others come in above it or old ones are dropped, and an
+// acknowledgement goes to that occurrence even before the rows are filled
+// again.
 #include <QWidget>
+#include <cstdint>
+#include <optional>
 
 class AlarmTracker;
+struct AlarmOccurrence;
 class QPushButton;
 class QTableWidget;
 
@@ -26,9 +32,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void showOccurrence(int row, const AlarmOccurrence& occurrence);
     void acknowledgeSelected();
-    // The tracker's index of the occurrence shown in `row`.
-    std::size_t occurrenceOfRow(int row) const;
+    // The id of the occurrence in the selected row, if a row is selected.
+    std::optional<std::uint64_t> selectedOccurrence() const;
+    void selectOccurrence(std::optional<std::uint64_t> id);
 
     AlarmTracker& tracker_;
     QTableWidget* table_;
