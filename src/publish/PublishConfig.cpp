@@ -1,5 +1,7 @@
 #include "publish/PublishConfig.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -39,6 +41,17 @@ std::string BaseNameOf(const std::string& path)
     if (dot != std::string::npos && dot > 0)
         name.erase(dot);
     return name;
+}
+
+// A password that others on the machine may read is not a secret: it is
+// still used (the broker would refuse nothing), but said with the mend.
+void CheckPasswordFilePrivate(const std::string& path, std::vector<std::string>& problems)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || (info.st_mode & (S_IRGRP | S_IROTH)) == 0)
+        return;
+    problems.push_back("MQTT password file " + path + " can be read by other users; make it private: chmod 600 "
+                       + path);
 }
 
 } // namespace
@@ -90,10 +103,12 @@ PublishConfig PublishConfigFor(const MqttSettings& settings, const std::string& 
     if (!settings.PasswordFile.empty()) {
         std::string problem;
         const auto password = ReadPasswordFile(settings.PasswordFile, problem);
-        if (password)
+        if (password) {
             client.password = *password;
-        else
+            CheckPasswordFilePrivate(settings.PasswordFile, problems);
+        } else {
             problems.push_back(problem);
+        }
         config.passwordUnreadable = !password;
     }
     config.brokerName = client.host + ":" + std::to_string(client.port);

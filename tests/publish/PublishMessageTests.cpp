@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 
 namespace {
@@ -165,6 +166,7 @@ TEST(PublishConfig, PasswordComesFromTheFirstLineOfItsFile)
 {
     TemporaryFolder folder;
     TemporaryFolder::Write(folder.File("secret"), "s3cr\"t\r\nsecond line\n");
+    std::filesystem::permissions(folder.File("secret"), std::filesystem::perms::owner_read);
     std::vector<std::string> problems;
     MqttSettings settings;
     settings.Host = "broker";
@@ -188,6 +190,42 @@ TEST(PublishConfig, AMissingPasswordFileIsToldByItsName)
     EXPECT_NE(problems[0].find(folder.File("missing")), std::string::npos) << problems[0];
     EXPECT_NE(problems[0].find("No such file"), std::string::npos) << problems[0];
     EXPECT_TRUE(config.passwordUnreadable);
+}
+
+TEST(PublishConfig, APasswordFileOthersMayReadIsUsedAndToldWithItsMend)
+{
+    using std::filesystem::perms;
+    const struct {
+        perms mode;
+        bool told;
+    } cases[] = {{perms::owner_read | perms::owner_write, false},
+                 {perms::owner_read, false},
+                 {perms::owner_read | perms::group_write, false},
+                 {perms::owner_read | perms::group_read, true},
+                 {perms::owner_read | perms::others_read, true},
+                 {perms::owner_read | perms::owner_write | perms::group_read | perms::others_read, true}};
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        const std::string path = folder.File("secret");
+        TemporaryFolder::Write(path, "right horse\n");
+        std::filesystem::permissions(path, c.mode);
+        std::vector<std::string> problems;
+        MqttSettings settings;
+        settings.Host = "broker";
+        settings.User = "press";
+        settings.PasswordFile = path;
+        const PublishConfig config = PublishConfigFor(settings, "quenmark.ini", problems);
+        const auto mode = static_cast<int>(c.mode);
+        EXPECT_EQ(config.client.password, "right horse") << std::oct << mode;
+        EXPECT_FALSE(config.passwordUnreadable) << std::oct << mode;
+        if (!c.told) {
+            EXPECT_TRUE(problems.empty()) << std::oct << mode << ": " << problems.front();
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << std::oct << mode;
+        EXPECT_EQ(problems[0], "MQTT password file " + path
+                                   + " can be read by other users; make it private: chmod 600 " + path);
+    }
 }
 
 TEST(PublishedPosition, ARunStartsAfterTheSavedPositionButNeverBeyondTheStore)
