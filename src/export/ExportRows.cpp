@@ -1,5 +1,6 @@
 #include "export/ExportRows.h"
 
+#include "export/SpreadsheetText.h"
 #include "history/TextCodec.h"
 #include "report/ReportLamps.h"
 #include "report/ReportValues.h"
@@ -75,7 +76,7 @@ const std::string& ReadingRows::AlarmsOf(std::uint8_t status1, std::uint8_t stat
 void EventRows::write(const StoredEvent& event)
 {
     out_.plain(time_.format(event.timeMs));
-    out_.field(event.kind);
-    out_.field(Encoded(event.text, encoding_));
+    out_.field(SpreadsheetText(event.kind));
+    out_.field(Encoded(SpreadsheetText(event.text), encoding_));
     out_.endRow();
 }

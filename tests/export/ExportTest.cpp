@@ -7,6 +7,7 @@
 #include <QFile>
 #include <cmath>
 #include <limits>
+#include <sqlite3.h>
 
 namespace {
 
@@ -122,6 +123,37 @@ TEST_F(ExportFixture, EventsKeepTheirTextWithCommasQuotesAndJapanese)
     options.encoding = ExportEncoding::Cp932;
     ASSERT_EQ(RunExport(options).status, ExportStatus::Done);
     EXPECT_EQ(FromAnsi(ReadBack("events.csv", false).rows.back()[2]), remark);
+}
+
+TEST_F(ExportFixture, TextThatLooksLikeAFormulaIsExportedAsTextAndNumbersStayNumbers)
+{
+    Open();
+    Report(100, -0.5);
+    core->WriteRemark(QStringLiteral("=HYPERLINK(\"http://example.invalid\",\"open\")"));
+    core->WriteRemark(QStringLiteral("-2 turns on the coil"));
+    Tick(1000);
+    // What a store from elsewhere may hold: a kind and a text no recorder writes.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(store->path().c_str(), &db), SQLITE_OK);
+    const char* foreign = "INSERT INTO events(time_ms, kind, text) VALUES(0, '@kind', '+1' || char(7) || 'bell')";
+    EXPECT_EQ(sqlite3_exec(db, foreign, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    ASSERT_EQ(RunExport(OptionsFor("readings.csv")).status, ExportStatus::Done);
+    EXPECT_EQ(ReadBack("readings.csv").rows.at(1).at(FirstValue), "-0.5");
+
+    ExportOptions options = OptionsFor("events.csv");
+    options.content = ExportContent::Events;
+    for (const ExportEncoding encoding : {ExportEncoding::Utf8, ExportEncoding::Cp932}) {
+        options.encoding = encoding;
+        ASSERT_EQ(RunExport(options).status, ExportStatus::Done);
+        const StrictCsv csv = ReadBack("events.csv", encoding == ExportEncoding::Utf8);
+        ASSERT_GE(csv.rows.size(), 4u);
+        EXPECT_EQ(csv.rows[1][1], "'@kind");
+        EXPECT_EQ(csv.rows[1][2], "'+1 bell");
+        EXPECT_EQ(csv.rows[csv.rows.size() - 2][2], "'=HYPERLINK(\"http://example.invalid\",\"open\")");
+        EXPECT_EQ(csv.rows.back()[2], "'-2 turns on the coil");
+    }
 }
 
 TEST_F(ExportFixture, AMissingOrForeignStoreAndAnUnwritableOutputFailAndKeepTheOldFile)
