@@ -20,6 +20,13 @@ TEST(SpreadsheetText, FormulaStartsGetAnApostropheAndControlCharactersBecomeSpac
         {"\t=1+1", "'\t=1+1"},
         {"\r=1+1", "' =1+1"},
         {"=", "'="},
+        {"\rplain", "' plain"},
+        {"\tplain", "'\tplain"},
+        // Behind blanks, which a spreadsheet may trim on import.
+        {" =1+1", "' =1+1"},
+        {" \t -1", "' \t -1"},
+        {"\x07@SUM(A1)", "' @SUM(A1)"},
+        {" plain", " plain"},
         {"Work changed =1+1", "Work changed =1+1"},
         {"a\tb", "a\tb"},
         {"line\r\nbreak", "line  break"},
