@@ -3,13 +3,22 @@
 #include "trends/TrendEnvelope.h"
 
 #include <qcustomplot.h>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 // The first and second value of a plot are told apart by colour.
 const QColor CurveColours[] = {QColor(20, 80, 190), QColor(210, 90, 10)};
 const QColor MarkColour(220, 0, 0);
+
+// A value scale shows this share of the drawn range again above and below
+// it; a range no wider than SteadyBelow is a steady value and gets
+// SteadyRoom, in the value's unit, on either side.
+constexpr double RoomShare = 0.05;
+constexpr double SteadyBelow = 1e-9;
+constexpr double SteadyRoom = 1;
 
 QString Text(std::string_view utf8)
 {
@@ -32,6 +41,25 @@ double Seconds(std::int64_t ms)
 QString Number(double value)
 {
     return std::isnan(value) ? QStringLiteral("—") : QString::number(value, 'g', 4);
+}
+
+// The values the graphs hold, if they hold any.
+std::optional<QCPRange> ValueRangeOf(const QList<QCPGraph*>& graphs)
+{
+    std::optional<QCPRange> all;
+    for (const QCPGraph* graph : graphs) {
+        bool found = false;
+        const QCPRange range = graph->getValueRange(found);
+        if (found)
+            all = all ? QCPRange(std::min(all->lower, range.lower), std::max(all->upper, range.upper)) : range;
+    }
+    return all;
+}
+
+QCPRange WithRoom(const QCPRange& range)
+{
+    const double room = range.size() <= SteadyBelow ? SteadyRoom : range.size() * RoomShare;
+    return {range.lower - room, range.upper + room};
 }
 
 } // namespace
@@ -129,15 +157,14 @@ void TrendPlots::showBand(const Curves& curves, const std::vector<EnvelopePoint>
     curves.band->data()->set(band, true);
 }
 
-// Each value scale fits what it shows, with a little room above and below.
+// Each value scale fits what it shows, with a little room above and below;
+// a steady value gets a fixed room around it, and a plot with nothing to
+// show keeps its scale, so that redraws alone never change it.
 void TrendPlots::fitValueAxes()
 {
     for (QCPAxisRect* rect : rects_) {
-        QCPAxis* level = rect->axis(QCPAxis::atLeft);
-        level->rescale();
-        const QCPRange range = level->range();
-        const double room = range.size() > 1e-9 ? range.size() * 0.05 : 1;
-        level->setRange(range.lower - room, range.upper + room);
+        if (const std::optional<QCPRange> shown = ValueRangeOf(rect->graphs()))
+            rect->axis(QCPAxis::atLeft)->setRange(WithRoom(*shown));
     }
 }
 

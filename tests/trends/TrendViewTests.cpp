@@ -61,6 +61,26 @@ protected:
         return {std::llround(range.lower * 1000), std::llround(range.upper * 1000)};
     }
 
+    // Every plot's value scale, top to bottom; the voltage's first.
+    std::vector<std::pair<double, double>> ValueScales()
+    {
+        std::vector<std::pair<double, double>> scales;
+        for (QCPAxisRect* rect : Plot().axisRects())
+            scales.emplace_back(rect->axis(QCPAxis::atLeft)->range().lower, rect->axis(QCPAxis::atLeft)->range().upper);
+        return scales;
+    }
+
+    // Reports once a second over (fromMs, toMs], each drawn as it comes when
+    // `drawn`, as the dashboard's one-second redraw does.
+    void SteadyReports(std::int64_t fromMs, std::int64_t toMs, double volts, bool drawn)
+    {
+        for (std::int64_t t = fromMs + 1000; t <= toMs; t += 1000) {
+            Report(t, volts);
+            if (drawn)
+                view.refresh(t);
+        }
+    }
+
     void MoveMouseTo(std::int64_t timeMs, QCPAxisRect& rect)
     {
         const QPointF at(rect.axis(QCPAxis::atBottom)->coordToPixel(static_cast<double>(timeMs) / 1000), rect.center().y());
@@ -88,6 +108,21 @@ protected:
     TrendRecorder recorder;
     TrendView view{recorder};
 };
+
+struct SteadyCase {
+    const char* name;
+    std::chrono::seconds window;
+    double volts;  // the same for eight hours up to Now
+    bool reportsGoOn;  // or the unit falls silent at Now
+    std::pair<double, double> voltageScale;
+};
+
+void PrintTo(const SteadyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SteadyTrendTest : public TrendViewTest, public ::testing::WithParamInterface<SteadyCase> {};
 
 } // namespace
 
@@ -222,4 +257,45 @@ TEST_F(TrendViewTest, TheWheelZoomsInAndOutKeepingThePresentAtTheRightEdge)
         QApplication::sendEvent(&Plot(), &out);
     }
     EXPECT_EQ(DrawnRange(), std::make_pair(Now - 8 * Hour, Now)) << "never beyond what is kept";
+}
+
+// Two minutes of redraws once a second (enough to widen a scale that grows
+// by a tenth a redraw over ten thousand times) leave every scale as the first
+// redraw drew it: around a steady value, or where it was while a silent
+// unit leaves nothing to draw.
+TEST_P(SteadyTrendTest, KeepsAReadableScaleRedrawAfterRedraw)
+{
+    const SteadyCase& c = GetParam();
+    SteadyReports(Now - 8 * Hour, Now, c.volts, false);
+    ShownView().setWindow(c.window);
+    view.refresh(Now);
+    const auto first = ValueScales();
+    EXPECT_EQ(first.front(), c.voltageScale);
+    EXPECT_EQ(first[3], std::make_pair(34.75, 40.25)) << "both temperatures, 35 and 40, with room";
+    for (std::int64_t t = Now + 1000; t <= Now + 2 * Minute; t += 1000) {
+        if (c.reportsGoOn)
+            Report(t, c.volts);
+        view.refresh(t);
+    }
+    EXPECT_EQ(ValueScales(), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SteadyTrendTest,
+    ::testing::Values(SteadyCase{"Zero", std::chrono::minutes(10), 0, true, {-1, 1}},
+                      SteadyCase{"Positive", std::chrono::minutes(10), 220, true, {219, 221}},
+                      SteadyCase{"Negative", std::chrono::minutes(10), -40, true, {-41, -39}},
+                      SteadyCase{"PositiveOverHoursFromBuckets", std::chrono::hours(8), 220, true, {219, 221}},
+                      SteadyCase{"SilentUnitNothingInTheWindow", std::chrono::minutes(1), 220, false, {219, 221}}),
+    [](const ::testing::TestParamInfo<SteadyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TrendViewTest, TheScaleOfALongSteadyValueFollowsItsChange)
+{
+    SteadyReports(Now - 8 * Hour, Now - 2 * Minute, 220, false);
+    ShownView().setWindow(std::chrono::minutes(1));
+    SteadyReports(Now - 2 * Minute, Now, 220, true);
+    SteadyReports(Now, Now + 30'000, 230, true);
+    EXPECT_EQ(ValueScales().front(), std::make_pair(219.5, 230.5)) << "both values in the minute drawn";
+    SteadyReports(Now + 30'000, Now + 2 * Minute, 230, true);
+    EXPECT_EQ(ValueScales().front(), std::make_pair(229.0, 231.0)) << "the new value alone";
 }
