@@ -1,37 +1,55 @@
 #include "app/CommandLine.h"
 
+#include "cli/CommandOptions.h"
+
+namespace {
+
+std::vector<OptionSpec> KnownOptions()
+{
+    std::vector<OptionSpec> known{{"--headless", ""},  {"--dashboard", ""}, {"--version", ""},
+                                  {"--help", ""},      {"--settings", "the path of a settings file"}};
+    // QApplication takes these out of the command line itself.
+    for (const char* qtOption : {"-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-style",
+                                 "-stylesheet", "-display", "-qwindowgeometry", "-qwindowtitle", "-qwindowicon"})
+        known.push_back({qtOption, "a value"});
+    known.push_back({"-reverse", ""});
+    return known;
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 {
     CommandLine line;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--headless") {
-            line.headless = true;
-        } else if (argument == "--help" || argument == "-h") {
-            line.help = true;
-        } else if (argument == "--version") {
-            line.version = true;
-        } else if (argument == "--dashboard") {
-            line.dashboard = true;
-        } else if (argument == "--settings") {
-            if (i + 1 == arguments.size() || arguments[i + 1].empty()) {
-                line.error = "--settings needs the path of a settings file";
-                return line;
-            }
-            line.settingsPath = arguments[++i];
-        } else if (argument.starts_with("--settings=")) {
-            line.settingsPath = argument.substr(std::string("--settings=").size());
-        } else if (argument.starts_with("--")) {
-            line.error = "unknown option " + argument;
-            return line;
-        }
+    const CommandWords words =
+        ReadCommandWords(std::vector<std::string>(arguments.begin() + 1, arguments.end()), KnownOptions());
+    if (!words.error.empty()) {
+        line.error = words.error;
+        return line;
+    }
+    if (!words.arguments.empty()) {
+        line.error = "unexpected argument " + words.arguments.front();
+        return line;
+    }
+    for (const GivenOption& option : words.options) {
+        line.headless = line.headless || option.name == "--headless";
+        line.dashboard = line.dashboard || option.name == "--dashboard";
+        line.version = line.version || option.name == "--version";
+        line.help = line.help || option.name == "--help";
+        if (option.name == "--settings")
+            line.settingsPath = option.value;
     }
     return line;
 }
 
+std::string UsageLine()
+{
+    return "Usage: quenmark [--headless | --dashboard] [--settings PATH]\n";
+}
+
 std::string UsageText()
 {
-    return "Usage: quenmark [--headless | --dashboard] [--settings PATH]\n"
+    return UsageLine() +
            "Watches and records a high-frequency heating power unit over a serial line.\n"
            "\n"
            "  --headless        record without a window: no display and no dialog; what\n"
@@ -40,7 +58,7 @@ std::string UsageText()
            "  --settings PATH   the settings file (default: the executable's path with\n"
            "                    .ini appended); one running program per settings file\n"
            "  --version         print the version and exit\n"
-           "  --help            print this help and exit\n"
+           "  -h, --help        print this help and exit\n"
            "\n"
            "Exit status: 0 ended normally; 1 the settings could not be written back;\n"
            "2 no usable history file name (headless); 3 another Quenmark runs with the\n"

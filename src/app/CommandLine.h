@@ -1,6 +1,6 @@
 #pragma once
-// The program's own options; anything starting with a single dash is left
-// to Qt (-platform, -style, ...).
+// The program's own options, and Qt's window options, which are left to Qt
+// (-platform, -style, ...).
 #include <string>
 #include <vector>
 
@@ -13,7 +13,10 @@ struct CommandLine {
     std::string error;         // not empty: the options could not be read
 };
 
+// The whole command line, the program's name first.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
+// The first line of UsageText, with its line feed.
+std::string UsageLine();
 // What --help prints.
 std::string UsageText();

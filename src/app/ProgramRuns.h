@@ -4,11 +4,10 @@
 
 #include <QString>
 
-// Exit statuses beside 0.
+// Exit statuses beside 0 and ExitUsage.
 constexpr int ExitSettingsNotWritten = 1;
 constexpr int ExitNoHistoryName = 2;
 constexpr int ExitAlreadyRunning = 3;
-constexpr int ExitBadOptions = 64;
 
 int RunWindow(int& argc, char** argv, const CommandLine& line);
 int RunHeadless(int& argc, char** argv, const CommandLine& line);

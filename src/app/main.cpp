@@ -2,6 +2,7 @@
 // serial line, in a window or headless.
 #include "app/CommandLine.h"
 #include "app/ProgramRuns.h"
+#include "cli/CommandOptions.h"
 
 #include <cstdio>
 #include <string>
@@ -10,10 +11,8 @@
 int main(int argc, char** argv)
 {
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv, argv + argc));
-    if (!line.error.empty()) {
-        std::fprintf(stderr, "quenmark: %s\n%s", line.error.c_str(), UsageText().c_str());
-        return ExitBadOptions;
-    }
+    if (!line.error.empty())
+        return RefuseCommandLine("quenmark", line.error, UsageLine());
     if (line.help) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;

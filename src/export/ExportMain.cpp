@@ -1,4 +1,5 @@
 // quenmark-export: the reading store as CSV, for spreadsheets and scripts.
+#include "cli/CommandOptions.h"
 #include "export/Exporter.h"
 
 #include <iostream>
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr int BadArguments = 2, BadStore = 3, BadOutput = 4;
+constexpr int BadStore = 3, BadOutput = 4;
 
 int ExitStatusOf(ExportStatus status)
 {
@@ -29,10 +30,8 @@ int main(int argc, char** argv)
         std::cout << ExportHelpText();
         return 0;
     }
-    if (!parsed.error.empty()) {
-        std::cerr << "quenmark-export: " << parsed.error << "\n(quenmark-export --help tells more)\n";
-        return BadArguments;
-    }
+    if (!parsed.error.empty())
+        return RefuseCommandLine("quenmark-export", parsed.error, ExportUsageLine());
     const ExportResult result = RunExport(parsed.options);
     if (result.status != ExportStatus::Done) {
         std::cerr << "quenmark-export: " << result.error << '\n';

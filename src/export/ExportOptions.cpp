@@ -1,5 +1,7 @@
 #include "export/ExportOptions.h"
 
+#include "cli/CommandOptions.h"
+
 #include <ctime>
 
 namespace {
@@ -71,44 +73,47 @@ ParsedExportArguments ParseExportArguments(const std::vector<std::string>& argum
         parsed.error = error;
         return parsed;
     };
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
+    const CommandWords words = ReadCommandWords(arguments, {{"--help", ""},
+                                                            {"--events", ""},
+                                                            {"--from", "a value"},
+                                                            {"--to", "a value"},
+                                                            {"--encoding", "a value"},
+                                                            {"--out", "a value"}});
+    if (!words.error.empty())
+        return fail(words.error);
+    for (const GivenOption& option : words.options) {
+        if (option.name == "--help") {
             parsed.help = true;
             return parsed;
         }
-        if (argument == "--events") {
+        if (option.name == "--events") {
             options.content = ExportContent::Events;
-            continue;
-        }
-        const bool takesValue = argument == "--from" || argument == "--to" || argument == "--encoding" || argument == "--out";
-        if (takesValue && i + 1 == arguments.size())
-            return fail(argument + " needs a value");
-        if (argument == "--from" || argument == "--to") {
-            const std::optional<std::int64_t> ms = ParseLocalDateTime(arguments[++i]);
+        } else if (option.name == "--from" || option.name == "--to") {
+            const std::optional<std::int64_t> ms = ParseLocalDateTime(option.value);
             if (!ms)
-                return fail(argument + ": \"" + arguments[i] + "\" is no local date and time like \"2026-12-16 08:00\" or \"2026-12-16T08:00:05\"");
-            (argument == "--from" ? options.fromMs : options.toMs) = *ms;
-        } else if (argument == "--encoding") {
-            const std::string& name = arguments[++i];
-            if (name != "utf8" && name != "cp932")
-                return fail("--encoding: \"" + name + "\" is neither utf8 nor cp932");
-            options.encoding = name == "utf8" ? ExportEncoding::Utf8 : ExportEncoding::Cp932;
-        } else if (argument == "--out") {
-            options.outPath = arguments[++i];
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            return fail("unknown option " + argument);
-        } else if (!options.storePath.empty()) {
-            return fail("only one store can be exported at a time");
+                return fail(option.name + ": \"" + option.value + "\" is no local date and time like \"2026-12-16 08:00\" or \"2026-12-16T08:00:05\"");
+            (option.name == "--from" ? options.fromMs : options.toMs) = *ms;
+        } else if (option.name == "--encoding") {
+            if (option.value != "utf8" && option.value != "cp932")
+                return fail("--encoding: \"" + option.value + "\" is neither utf8 nor cp932");
+            options.encoding = option.value == "utf8" ? ExportEncoding::Utf8 : ExportEncoding::Cp932;
         } else {
-            options.storePath = argument;
+            options.outPath = option.value;
         }
     }
-    if (options.storePath.empty())
+    if (words.arguments.empty())
         return fail("no store named");
+    if (words.arguments.size() > 1)
+        return fail("only one store can be exported at a time");
+    options.storePath = words.arguments.front();
     if (options.fromMs >= options.toMs)
         return fail("--from must come before --to");
     return parsed;
+}
+
+std::string ExportUsageLine()
+{
+    return Usage;
 }
 
 std::string ExportHelpText()
@@ -132,6 +137,6 @@ std::string ExportHelpText()
            "further equal reports were folded into the row (0: none); Last time: the arrival of\n"
            "the last of them (empty when Repeats is 0). Folded rows are not written out again.\n"
            "\n"
-           "Exit status: 0 done, 2 bad arguments or dates, 3 the store cannot be opened or read,\n"
+           "Exit status: 0 done, 64 bad arguments or dates, 3 the store cannot be opened or read,\n"
            "4 the output cannot be written.\n";
 }

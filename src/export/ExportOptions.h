@@ -34,4 +34,6 @@ struct ParsedExportArguments {
 // The arguments after the program's name.
 ParsedExportArguments ParseExportArguments(const std::vector<std::string>& arguments);
 
+// Its first line, with the line feed.
+std::string ExportUsageLine();
 std::string ExportHelpText();

@@ -4,17 +4,33 @@
 // files as arguments and tells on standard output.
 #include "split/HistorySplit.h"
 
+#include "cli/CommandOptions.h"
+
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <cstdio>
-#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-constexpr int Done = 0, Failed = 1, BadUsage = 2;
+constexpr int Done = 0, Failed = 1;
+
+constexpr const char* UsageLine = "Usage: quenmark-split [--out FOLDER] [--utf8] [FILE...]\n";
+// What --help prints below the usage line.
+constexpr const char* HelpBody =
+    "Separates Quenmark history files (.Log, .OLD) by record kind into files next to them:\n"
+    "FILE.events.txt (system events), FILE.remarks.txt, FILE.dumps.txt (record lines),\n"
+    "FILE.data.csv (CSV data records) and FILE.raw.csv (raw byte records) with the date and\n"
+    "time first, FILE.broken.txt (lines that are no record, unchanged).\n"
+    "Without files, asks for them with a file dialog.\n"
+    "\n"
+    "  --out FOLDER      writes into FOLDER instead\n"
+    "  --utf8            converts the texts from code page 932 to UTF-8\n"
+    "  -h, --help        this text\n"
+    "\n"
+    "Exit status: 0 done, 1 a file could not be read or written, 64 bad options.\n";
 
 struct SplitRequest {
     QStringList files;
@@ -64,31 +80,24 @@ void Print(std::FILE* stream, const QString& text)
 
 int main(int argc, char** argv)
 {
-    std::unique_ptr<QCoreApplication> parsing = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("quenmark-split"));
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Separates Quenmark history files (.Log, .OLD) by record kind into files next to them:\n"
-        "<file>.events.txt (system events), <file>.remarks.txt, <file>.dumps.txt (record lines),\n"
-        "<file>.data.csv (CSV data records) and <file>.raw.csv (raw byte records) with the date and\n"
-        "time first, <file>.broken.txt (lines that are no record, unchanged).\n"
-        "Without files, asks for them with a file dialog."));
-    parser.addHelpOption();
-    const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Writes into <folder>."),
-                                       QStringLiteral("folder"));
-    const QCommandLineOption utf8Option(QStringLiteral("utf8"),
-                                        QStringLiteral("Converts the texts from code page 932 to UTF-8."));
-    parser.addOptions({outOption, utf8Option});
-    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("History files."), QStringLiteral("[files...]"));
-    if (!parser.parse(QCoreApplication::arguments())) {
-        Print(stderr, QStringLiteral("quenmark-split: %1\n").arg(parser.errorText()));
-        return BadUsage;
+    const CommandWords words = ReadCommandWords(std::vector<std::string>(argv + 1, argv + argc),
+                                                {{"--help", ""}, {"--utf8", ""}, {"--out", "a folder"}});
+    if (!words.error.empty())
+        return RefuseCommandLine("quenmark-split", words.error, UsageLine);
+    SplitRequest request;
+    for (const GivenOption& option : words.options) {
+        if (option.name == "--help") {
+            std::fputs(UsageLine, stdout);
+            std::fputs(HelpBody, stdout);
+            return Done;
+        }
+        if (option.name == "--utf8")
+            request.options.utf8 = true;
+        else
+            request.options.outFolder = QString::fromLocal8Bit(option.value);
     }
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(Done);
-
-    SplitRequest request{parser.positionalArguments(), {parser.value(outOption), parser.isSet(utf8Option)}};
-    parsing.reset();
+    for (const std::string& file : words.arguments)
+        request.files.append(QString::fromLocal8Bit(file));
     if (request.files.isEmpty())
         return SplitWithDialog(argc, argv, request.options);
     QString out, err;

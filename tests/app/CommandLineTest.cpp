@@ -45,5 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"QtOptionsLeftToQt", {"-platform", "offscreen"}, false, false, false, false, "", ""},
                       Case{"Dashboard", {"--dashboard"}, false, false, false, true, "", ""},
                       Case{"HelpAndVersion", {"--help", "--version"}, false, true, true, false, "", ""},
-                      Case{"Unknown", {"--headles"}, false, false, false, false, "", "unknown option --headles"}),
+                      Case{"Unknown", {"--headles"}, false, false, false, false, "", "unknown option --headles"},
+                      Case{"UnknownShort", {"-V"}, false, false, false, false, "", "unknown option -V"},
+                      Case{"StrayArgument", {"--headless", "press1"}, false, false, false, false, "", "unexpected argument press1"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

@@ -38,7 +38,7 @@ TEST_F(ExportFixture, ProgramWritesToStandardOutputAndGivesAStatusPerKindOfFailu
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("Repeats"), std::string::npos);
 
-    EXPECT_EQ(RunExportProgram({"--from", "16.12.2026", store->path()}).status, 2);
+    EXPECT_EQ(RunExportProgram({"--from", "16.12.2026", store->path()}).status, 64);
     const Finished missing = RunExportProgram({temp.fileStd(QStringLiteral("missing.db"))});
     EXPECT_EQ(missing.status, 3);
     EXPECT_NE(missing.errors.find("missing.db"), std::string::npos) << missing.errors;

@@ -40,6 +40,6 @@ TEST_F(SplitFixture, ProgramTellsWhatItWroteAndFailsForAnUnreadableFile)
 TEST_F(SplitFixture, ProgramRefusesAnUnknownOption)
 {
     const Finished run = RunSplit({"--frobnicate"});
-    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.status, 64);
     EXPECT_NE(run.errors.find("frobnicate"), std::string::npos) << run.errors;
 }

@@ -312,8 +312,8 @@ TEST_F(UnitSimProcess, ExitStatusTellsHelpFromMistakes)
     };
     const Case cases[] = {
         {{"--help"}, 0, "Usage: quenmark-unit-sim"},
-        {{"--count", "many"}, 2, "--count needs a whole number"},
-        {{"--fault", "melt"}, 2, "unknown fault kind 'melt'"},
+        {{"--count", "many"}, 64, "--count needs a whole number"},
+        {{"--fault", "melt"}, 64, "unknown fault kind 'melt'"},
         {{"--device", (fs::temp_directory_path() / "no-such-quenmark-device").string()}, 1, "cannot open"},
     };
     for (const auto& c : cases) {

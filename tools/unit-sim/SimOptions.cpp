@@ -1,9 +1,10 @@
 #include "SimOptions.h"
 
+#include "cli/CommandOptions.h"
+
 #include <charconv>
 #include <functional>
 #include <map>
-#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -52,7 +53,6 @@ const std::map<std::string, FlagSetter>& flagOptions()
         {"--quiet", [](SimOptions& o) { o.verbosity = SimOptions::Verbosity::Quiet; }},
         {"--verbose", [](SimOptions& o) { o.verbosity = SimOptions::Verbosity::Verbose; }},
         {"--help", [](SimOptions& o) { o.showHelp = true; }},
-        {"-h", [](SimOptions& o) { o.showHelp = true; }},
     };
     return options;
 }
@@ -71,40 +71,37 @@ void checkCombination(const SimOptions& options, bool linkGiven)
 
 SimOptions SimOptions::parse(const std::vector<std::string>& arguments)
 {
+    std::vector<OptionSpec> known;
+    for (const auto& [name, setter] : flagOptions())
+        known.push_back({name, ""});
+    for (const auto& [name, setter] : valueOptions())
+        known.push_back({name, "a value"});
+    const CommandWords words = ReadCommandWords(arguments, known);
+    if (!words.error.empty())
+        throw std::invalid_argument(words.error);
+    if (!words.arguments.empty())
+        throw std::invalid_argument("unexpected argument " + words.arguments.front());
     SimOptions options;
     bool linkGiven = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string name = arguments[i];
-        std::optional<std::string> value;
-        if (const auto equals = name.find('='); name.starts_with("--") && equals != std::string::npos) {
-            value = name.substr(equals + 1);
-            name.resize(equals);
-        }
-        if (const auto flag = flagOptions().find(name); flag != flagOptions().end() && !value) {
+    for (const GivenOption& option : words.options) {
+        if (const auto flag = flagOptions().find(option.name); flag != flagOptions().end())
             flag->second(options);
-            continue;
-        }
-        const auto setter = valueOptions().find(name);
-        if (setter == valueOptions().end())
-            throw std::invalid_argument("unknown option '" + arguments[i] + "' (see --help)");
-        if (!value) {
-            if (i + 1 == arguments.size())
-                throw std::invalid_argument(name + " needs a value");
-            value = arguments[++i];
-        }
-        if (value->empty())
-            throw std::invalid_argument(name + " needs a value");
-        setter->second(options, name, *value);
-        linkGiven = linkGiven || name == "--link";
+        else
+            valueOptions().at(option.name)(options, option.name, option.value);
+        linkGiven = linkGiven || option.name == "--link";
     }
     checkCombination(options, linkGiven);
     return options;
 }
 
+std::string SimOptions::usageLine()
+{
+    return "Usage: quenmark-unit-sim [OPTION]...\n";
+}
+
 std::string SimOptions::helpText()
 {
-    return R"(Usage: quenmark-unit-sim [OPTION]...
-Simulates the HF heating power unit on a serial line: sends 29-byte reports
+    return usageLine() + R"(Simulates the HF heating power unit on a serial line: sends 29-byte reports
 (DC voltage, DC current, HF current, output setting, frequency, two
 temperatures, two status bytes, CR, LF) and takes single bytes 0..100 from
 the send console as its output setting.
@@ -166,7 +163,7 @@ Output:
   --verbose            also print every report sent and every byte received
   --drain-ms N         at the end, wait up to N ms (default 2000) until the
                        reader has taken the last bytes
-  --help               show this text
+  -h, --help           show this text
 
 Standard output starts with "link PATH -> DEVICE" (or "device PATH") once the
 line is ready and ends with one summary line:

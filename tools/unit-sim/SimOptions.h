@@ -27,5 +27,6 @@ struct SimOptions {
 
     // Throws std::invalid_argument with a message for the user.
     static SimOptions parse(const std::vector<std::string>& arguments);
+    static std::string usageLine();  // the first line of the help, with its line feed
     static std::string helpText();
 };

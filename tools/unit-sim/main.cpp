@@ -3,6 +3,7 @@
 #include "SymbolicLink.h"
 #include "UnitLine.h"
 #include "UnitSimulator.h"
+#include "cli/CommandOptions.h"
 
 #include <csignal>
 #include <cstdio>
@@ -36,8 +37,7 @@ int main(int argc, char* argv[])
     try {
         options = SimOptions::parse({argv + 1, argv + argc});
     } catch (const std::invalid_argument& error) {
-        std::fprintf(stderr, "quenmark-unit-sim: %s\n", error.what());
-        return 2;
+        return RefuseCommandLine("quenmark-unit-sim", error.what(), SimOptions::usageLine());
     }
     if (options.showHelp) {
         std::fputs(SimOptions::helpText().c_str(), stdout);
