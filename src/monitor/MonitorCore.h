@@ -24,6 +24,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -110,6 +111,9 @@ public:
 
     // --- history (MonitorReceive.cpp) --------------------------------------
     // Texts are code page 932 bytes, as they go into the history file.
+    // A record asked for while a report is handled (a listener's alarm
+    // record, "Report Resumed") waits for the report's own records and the
+    // real-time dump of its notification and follows them, in the order asked.
     void WriteLog(int RecordType, int Code, std::string_view Text);
     void WriteSysLog(int Code, std::string_view Text);
     void WriteRemark(const QString& remark);
@@ -128,6 +132,13 @@ private:
     void frameDropped() override;
     void notificationAssembled(std::string_view bytes) override;
     void CountRefusedLine();
+
+    // The record itself, at once: the records of the receive road.
+    void WriteRecord(int RecordType, int Code, std::string_view Text);
+    bool RecordsWait() const { return assembling_ > 0; }
+    // Runs `write` now, or once records no longer wait.
+    void WhenRecordsMayFollow(std::function<void()> write);
+    void WriteWaitingRecords();
 
     void DispatchFrame(const ReportFrame& report);
     void DecodeReport(const ReportFrame& report);
@@ -178,4 +189,6 @@ private:
     bool stopRequested_ = false;
     bool historyFailing_ = false;
     std::string badCommRecord_;
+    int assembling_ = 0;  // notifications being handled (one may run inside another)
+    std::vector<std::function<void()>> waitingRecords_;
 };

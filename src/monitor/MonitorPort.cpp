@@ -2,6 +2,7 @@
 // it is back, and the silence of a unit whose port is open.
 #include "monitor/MonitorCore.h"
 
+#include "history/LogRecord.h"
 #include "instruments/PerformanceCounter.h"
 #include "monitor/MonitorObserver.h"
 #include "serial/Comm.h"
@@ -124,8 +125,11 @@ void MonitorCore::NoteReportForSilence()
 {
     if (silence_.reportArrived(MonotonicMilliseconds()) != SilenceWatch::Change::Resumed)
         return;
-    WriteSysLog(0, "Report Resumed");
-    Notify(&MonitorObserver::reportsResumed);
+    // After the report's own records; the notice goes with its record.
+    WhenRecordsMayFollow([this] {
+        WriteRecord(lrSystem, 0, "Report Resumed");
+        Notify(&MonitorObserver::reportsResumed);
+    });
 }
 
 std::int64_t MonitorCore::MonotonicMilliseconds()

@@ -45,10 +45,20 @@ void MonitorCore::AssembleReceived(std::string_view bytes)
         MonitorCore& core;
         ~HeldHistory() { core.ReleaseHistory(); }
     };
+    struct Assembling {
+        int& depth;
+        explicit Assembling(int& counted) : depth(counted) { ++depth; }
+        ~Assembling() { --depth; }
+    };
     history_.Hold();
     const HeldHistory held{*this};
-    // The assembler starts the time-out when it takes up the bytes.
-    assembler_.take(bytes, *this);
+    {
+        const Assembling assembling(assembling_);
+        // The assembler starts the time-out when it takes up the bytes.
+        assembler_.take(bytes, *this);
+    }
+    if (!RecordsWait())
+        WriteWaitingRecords();
 }
 
 void MonitorCore::StartReceiveTimeout()
@@ -72,6 +82,10 @@ void MonitorCore::reportCompleted(const ReportFrame& report)
     NoteReportForSilence();
     Notify(&MonitorObserver::reportArrived);
     DispatchFrame(report);
+    // Without a real-time dump the report's own records end here, so what
+    // it caused follows at once, however the bytes fell into notifications.
+    if (!Switches.realTimeDump)
+        WriteWaitingRecords();
 }
 
 void MonitorCore::notificationAssembled(std::string_view bytes)
@@ -84,7 +98,7 @@ void MonitorCore::notificationAssembled(std::string_view bytes)
 // NG count and the history tell the same story whichever ended it.
 void MonitorCore::frameDropped()
 {
-    WriteSysLog(NoCode, TimeOutText);
+    WriteRecord(lrSystem, NoCode, TimeOutText);
     CountRefusedLine();
 }
 
@@ -122,17 +136,17 @@ void MonitorCore::DecodeReport(const ReportFrame& report)
 {
     ++receivedCount_;
     if (Switches.dataLog)
-        WriteLog(lrReceived, RawByteCode, RawByteRecord(report));
+        WriteRecord(lrReceived, RawByteCode, RawByteRecord(report));
 }
 
 void MonitorCore::DumpFrame(std::string_view data, std::size_t length, unsigned kind)
 {
-    ForEachDumpLine(data, length, kind, [this](std::string_view line) { WriteSysLog(NoCode, line); });
+    ForEachDumpLine(data, length, kind, [this](std::string_view line) { WriteRecord(lrSystem, NoCode, line); });
 }
 
 void MonitorCore::WriteCsvRecord(const ReportFrame& report)
 {
-    WriteLog(lrReceived, NoCode, csv_(report));
+    WriteRecord(lrReceived, NoCode, csv_(report));
 }
 
 void MonitorCore::ResetCounters()
@@ -149,9 +163,36 @@ void MonitorCore::WriteSysLog(int Code, std::string_view Text)
 
 void MonitorCore::WriteLog(int RecordType, int Code, std::string_view Text)
 {
+    if (!RecordsWait())
+        return WriteRecord(RecordType, Code, Text);
+    WhenRecordsMayFollow([this, RecordType, Code, text = std::string(Text)] { WriteRecord(RecordType, Code, text); });
+}
+
+void MonitorCore::WriteRecord(int RecordType, int Code, std::string_view Text)
+{
     const int error = history_.Write(RecordType, Code, Text);
     Notify(&MonitorObserver::recordWritten, RecordType, Text);
     ReportHistoryError(error);
+}
+
+void MonitorCore::WhenRecordsMayFollow(std::function<void()> write)
+{
+    if (RecordsWait())
+        waitingRecords_.push_back(std::move(write));
+    else
+        write();
+}
+
+void MonitorCore::WriteWaitingRecords()
+{
+    // A record written here may make a listener ask for another; that one
+    // follows before anything else is written.
+    while (!waitingRecords_.empty()) {
+        std::vector<std::function<void()>> waiting;
+        waiting.swap(waitingRecords_);
+        for (const auto& write : waiting)
+            write();
+    }
 }
 
 void MonitorCore::WriteRemark(const QString& remark)
@@ -194,6 +235,9 @@ std::int64_t MonitorCore::NowMilliseconds()
 
 void MonitorCore::ReportProblem(const QString& message)
 {
-    WriteSysLog(NoCode, ToAnsi(message));
-    Notify(&MonitorObserver::problem, message);
+    // The notice waits with its record, so that listeners hear of both together.
+    WhenRecordsMayFollow([this, message] {
+        WriteRecord(lrSystem, NoCode, ToAnsi(message));
+        Notify(&MonitorObserver::problem, message);
+    });
 }

@@ -2,6 +2,7 @@
 // occurrences, several alarms, status lamps, the first report and the real
 // receive road.
 #include "alarms/TrackerFixture.h"
+#include "support/PseudoTerminal.h"
 
 #include <set>
 #include <vector>
@@ -195,4 +196,47 @@ TEST_F(TrackerFixture, EveryRecordIsSignalledWithItsTimeAndKindEvenWhenRecordsAr
     EXPECT_EQ(signalled.join(QLatin1Char('|')).toStdString(),
               "1000 status Status ON Heat ON|1000 alarm Alarm ON F. High|1100 alarm Alarm OFF F. High|"
               "2500 alarm Alarm ON F. High x1|9000 alarm Alarm ACK F. High");
+}
+
+// The records a report causes beyond its own (the end of a silence, alarm and
+// status changes) follow the report's records and the real-time dump.
+TEST_F(TrackerFixture, AReportsAlarmAndResumedRecordsFollowItsOwnRecordsAndTheRealTimeDump)
+{
+    PseudoTerminal line;
+    Track("[Devices]\nCOM2=" + QByteArray::fromStdString(line.slavePath())
+          + "\n[Port]\nComm=2\n[Debug]\nRDD=1\nRDM=1\n[SYSTEM]\nVIEW=1\nCSV-DATA=1\n[LogFile]\nData_Log=1\n");
+    ASSERT_TRUE(core->PortOpened());
+    AdvanceSeconds(5);
+    core->Tick();
+    ASSERT_TRUE(core->Silent());
+    const int before = HistoryTexts().size();
+
+    core->AssembleReceived(ReportWithStatus(0xF2, 0xFF));  // Ready, ALARM, Heat ON, Heat Ready
+    const QStringList texts = HistoryTexts().mid(before);
+    const QStringList dumpOfTheReport{
+        "ADRES +0 +1 +2 +3 +4 +5 +6 +7 +8 +9 +A +B +C +D +E +F",
+        "0000: 32 32 30 30 34 35 31 32 33 30 35 30 30 30 32 30",
+        "0010: 30 30 33 35 30 34 30 32 46 46 46 78 0A         ",
+    };
+    const QStringList expected = QStringList{"Recive DATA"} + dumpOfTheReport
+                                 + QStringList{"0.0,0.0,0.0,0.0,0.0,0.0,0.0,32,33", "50,50,48,48,52,53,49,50,51",
+                                               "RealTime Read"}
+                                 + dumpOfTheReport
+                                 + QStringList{"Report Resumed", "Status ON Ready", "Alarm ON ALARM",
+                                               "Status ON Heat ON", "Status ON Heat Ready"};
+    EXPECT_EQ(texts.join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
+}
+
+// Without a real-time dump each report's records end with it, so the records
+// it caused follow it at once, however the bytes fell into notifications.
+TEST_F(TrackerFixture, WithoutTheRealTimeDumpEachReportIsFollowedByTheRecordsItCaused)
+{
+    Track("[Debug]\nRDD=0\nRDM=0\n[SYSTEM]\nVIEW=1\nCSV-DATA=1\n[LogFile]\ndiffentDataOnly=0\nData_Log=1\n");
+    const int before = HistoryTexts().size();
+    core->AssembleReceived(ReportWithStatus(0xF2, 0xFF) + ReportWithStatus(0xF0, 0xFF));  // ALARM, then dark
+    const QStringList expected{"0.0,0.0,0.0,0.0,0.0,0.0,0.0,32,33", "50,50,48,48,52,53,49,50,51",
+                               "Status ON Ready", "Alarm ON ALARM", "Status ON Heat ON", "Status ON Heat Ready",
+                               "0.0,0.0,0.0,0.0,0.0,0.0,0.0,32,33", "50,50,48,48,52,53,49,50,51",
+                               "Alarm OFF ALARM"};
+    EXPECT_EQ(HistoryTexts().mid(before).join(QLatin1Char('|')).toStdString(), expected.join(QLatin1Char('|')).toStdString());
 }

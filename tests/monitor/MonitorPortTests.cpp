@@ -112,8 +112,9 @@ TEST_F(CoreFixture, SilenceIsRecordedOnceAndTheReportThatEndsItToo)
     EXPECT_FALSE(core->Silent());
     EXPECT_EQ(HistoryTexts().filter(QStringLiteral("Report Resumed")).size(), 1);
     const int resumed = HistoryTexts().indexOf(QStringLiteral("Report Resumed"));
-    EXPECT_EQ(HistoryTexts().indexOf(QStringLiteral("0.0,0.0,0.0,0.0,0.0,0.0,0.0,34,35")), resumed + 5)
-        << "resumed first, then the report's dump and CSV";
+    EXPECT_EQ(resumed, HistoryTexts().size() - 1);
+    EXPECT_EQ(HistoryTexts().indexOf(QStringLiteral("0.0,0.0,0.0,0.0,0.0,0.0,0.0,34,35")), resumed - 6)
+        << "the report's CSV, raw bytes and real-time dump first, then resumed";
 }
 
 TEST_F(CoreFixture, SilenceIsNotCalledWhileThePortIsClosedOrWhenSwitchedOff)
