@@ -116,7 +116,7 @@ public:
     // real-time dump of its notification and follows them, in the order asked.
     void WriteLog(int RecordType, int Code, std::string_view Text);
     void WriteSysLog(int Code, std::string_view Text);
-    void WriteRemark(const QString& remark);
+    void WriteRemark(const QString& remark);  // CR and LF become spaces
     const HistoryWriter& History() const { return history_; }
     // A system record and a problem() notice with the same text, for parts
     // beside the core (the reading store) that must tell the operator.

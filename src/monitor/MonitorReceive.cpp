@@ -197,7 +197,11 @@ void MonitorCore::WriteWaitingRecords()
 
 void MonitorCore::WriteRemark(const QString& remark)
 {
-    WriteLog(lrRemark, NoCode, ToAnsi(remark));
+    // One record is one line: line breaks pasted into the remark box become
+    // spaces, in the history and in the list alike.
+    QString line = remark;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    WriteLog(lrRemark, NoCode, ToAnsi(line));
 }
 
 void MonitorCore::ReleaseHistory()

@@ -42,6 +42,19 @@ TEST_F(WindowFixture, RemarksGoToTheHistoryAndIntoTheRemarkHistoryOnce)
     EXPECT_EQ(HistoryTexts().count(QStringLiteral("abc")), 2);
 }
 
+TEST_F(WindowFixture, APastedRemarkOfSeveralLinesIsOneRecordWithSpacesForItsLineBreaks)
+{
+    auto& w = Open(SettingsWithHistory(RemarkBarOn));
+    const int recordsBefore = HistoryLines().size();
+    w.ComboBox1->setEditText(QStringLiteral("炉 1\r\nwater\rlow\n"));
+    w.MenoWriteButtonClick();
+
+    const QString oneLine = QStringLiteral("炉 1  water low ");
+    EXPECT_EQ(HistoryLines().size(), recordsBefore + 1);
+    EXPECT_EQ(HistoryLines().constLast(), QStringLiteral("0003,00,000,07/17/2007/20:39:05,") + oneLine);
+    EXPECT_EQ(ListLines().constLast(), QStringLiteral("[2007 Jul/17 20:39:05] ,") + oneLine);
+}
+
 TEST_F(WindowFixture, LongJapaneseRemarkIsCutAtOneHundredBytesWithoutHalfACharacter)
 {
     auto& w = Open(SettingsWithHistory(RemarkBarOn));
