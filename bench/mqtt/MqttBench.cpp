@@ -43,6 +43,7 @@ constexpr LineRelay::Pace LineRate{29, std::chrono::nanoseconds(1'000'000'000 / 
 Reading NthReading(std::int64_t n)
 {
     Reading reading{};
+    reading.seq = n;
     reading.timeMilliseconds = 1'800'000'000'000 + n * 7;
     reading.values = {200.0 + static_cast<double>(n % 50), 4.5, 12.3, 50, 20, 35, static_cast<double>(n % 7)};
     reading.page.Status1 = 0x0F;

@@ -67,6 +67,7 @@ void WriteAtLineRate(BenchStore& store, std::int64_t seconds, const std::functio
     int n = 0;
     for (std::int64_t second = 0; second < seconds; ++second) {
         for (int i = 0; i < LineRate; ++i, ++n) {
+            reading.seq = n + 1;
             reading.timeMilliseconds = start + second * 1000 + i * 1000 / LineRate;
             makeReading(reading, n);
             store.report(reading);

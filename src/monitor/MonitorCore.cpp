@@ -143,6 +143,9 @@ QString MonitorCore::Finish()
     QString error;
     if (!WriteSettings(error) && started_)
         WriteSysLog(0, ToAnsi(error));
+    // Failing, the mark stays ahead of the numbers handed out: safe.
+    std::string ignored;
+    numbers_.close(ignored);
     history_.Close();
     return error;
 }

@@ -14,6 +14,7 @@
 //   MonitorPort.cpp         opening, loss, reopening, silence
 #include "monitor/HistoryWriter.h"
 #include "monitor/MonitorSwitches.h"
+#include "monitor/ReadingNumbers.h"
 #include "monitor/ReceiveTimeout.h"
 #include "monitor/SilenceWatch.h"
 #include "report/CsvRecord.h"
@@ -124,6 +125,12 @@ public:
     // The wall clock's milliseconds since the epoch, the clock of readings.
     std::int64_t NowMilliseconds();
 
+    // --- numbers of readings (MonitorReceive.cpp) ---------------------------
+    // Kept beside the history file named when first asked for. Parts that
+    // hold numbered readings of earlier runs say so before the start.
+    void KeepReadingNumbersAbove(std::int64_t seq);
+    std::int64_t NextReadingNumber();
+
 private:
     // FrameAssembler::Sink
     void startTimeout() override;
@@ -147,6 +154,8 @@ private:
     void ReleaseHistory();
     void ReportHistoryError(int error);
     void ReportDroppedRecords();
+    ReadingNumbers& Numbers();
+    std::int64_t TakeReadingNumber();
 
     void CreateSerialComponent();
     void ApplySettings();
@@ -177,6 +186,7 @@ private:
     // comma-separated record.
     CsvRecordMaker csv_{CsvScales{}, '.'};
     SilenceWatch silence_;
+    ReadingNumbers numbers_;
     std::unique_ptr<ReceiveTimeout> receiveTimeout_;
     QTimer* tick_ = nullptr;
     std::int32_t receivedCount_ = 0;

@@ -126,8 +126,8 @@ void MonitorCore::DispatchFrame(const ReportFrame& report)
         WriteCsvRecord(report);
     if (plan.decode)
         DecodeReport(report);
-    const Reading reading{clock_.Now(), clock_.NowMilliseconds(), DecodeReportValues(report),
-                          DecodeReportFields(report), report};
+    const Reading reading{clock_.Now(),      clock_.NowMilliseconds(), DecodeReportValues(report),
+                          DecodeReportFields(report), report, TakeReadingNumber()};
     Notify(&MonitorObserver::reportDecoded, reading, plan.decode);
     lastFrame_ = report;
 }
@@ -230,6 +230,35 @@ void MonitorCore::ReportDroppedRecords()
     if (dropped == 0)
         return;
     ReportProblem(QString::number(dropped) + QStringLiteral(" records could not be written"));
+}
+
+ReadingNumbers& MonitorCore::Numbers()
+{
+    if (!numbers_.opened())
+        numbers_.open(LogFileName().isEmpty() ? std::string()
+                                              : HistoryBaseName(LogFileName().toStdString()) + ".seq");
+    return numbers_;
+}
+
+void MonitorCore::KeepReadingNumbersAbove(std::int64_t seq)
+{
+    Numbers().keepAbove(seq);
+}
+
+std::int64_t MonitorCore::NextReadingNumber()
+{
+    return Numbers().next();
+}
+
+std::int64_t MonitorCore::TakeReadingNumber()
+{
+    std::string error;
+    const std::int64_t seq = Numbers().take(error);
+    if (!error.empty())
+        ReportProblem(QStringLiteral("Reading numbers cannot be kept in %1 (%2); after a crash a number may be "
+                                     "given again")
+                          .arg(QString::fromStdString(numbers_.path()), QString::fromStdString(error)));
+    return seq;
 }
 
 std::int64_t MonitorCore::NowMilliseconds()

@@ -13,6 +13,7 @@ struct Reading {
     ReportValues values;             // in the units of the monitor page; NaN where unreadable
     DecodedReport page;              // captions, status bytes and lamps as the page shows them
     ReportFrame raw;                 // the 29 bytes as received
+    std::int64_t seq = 0;            // its number, the same for every listener (ReadingNumbers.h)
 
     std::uint8_t Status1() const { return page.Status1; }
     std::uint8_t Status2() const { return page.Status2; }

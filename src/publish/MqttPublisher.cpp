@@ -19,22 +19,15 @@ std::string PortName(int port)
 
 } // namespace
 
-StoredReading RowOf(const Reading& reading, std::int64_t seq)
+StoredReading RowOf(const Reading& reading)
 {
     StoredReading row;
-    row.seq = seq;
+    row.seq = reading.seq;
     row.timeMs = row.lastMs = reading.timeMilliseconds;
     row.values = reading.values;
     row.status1 = reading.Status1();
     row.status2 = reading.Status2();
     return row;
-}
-
-std::int64_t NewestStoredSeq(const std::string& path)
-{
-    std::string error;
-    auto reader = StoreReader::open(path, error);
-    return reader ? reader->newestSeq() : 0;
 }
 
 MqttPublisher::MqttPublisher(MonitorCore& core, const std::string& storePath, QObject* parent)
@@ -46,14 +39,18 @@ MqttPublisher::MqttPublisher(MonitorCore& core, const std::string& storePath, QO
         Tell(problem);
     if (config.passwordUnreadable)
         return;
-    seq_ = storePath.empty() ? 0 : NewestStoredSeq(storePath);
     const std::string positionPath = storePath.empty() ? std::string() : PublishedPositionPath(storePath);
+    const std::optional<std::int64_t> saved = positionPath.empty() ? std::nullopt : ReadPublishedPosition(positionPath);
+    // Numbers the position names were published: none of them is given
+    // again, even with the store and the mark of numbers gone.
+    if (saved)
+        core.KeepReadingNumbersAbove(*saved);
     PublishWorker::Setup setup{.topics = config.topics,
                                .qos = config.qos,
                                .thinning = Thinning(config.every, config.onChange),
                                .brokerName = config.brokerName,
                                .storePath = storePath,
-                               .publishedUpTo = storePath.empty() ? 0 : PublishFrom(ReadPublishedPosition(positionPath), seq_),
+                               .publishedUpTo = PublishFrom(saved, core.NextReadingNumber() - 1),
                                .positionPath = positionPath,
                                .tell = [this](const std::string& text) { Tell(text); }};
     worker_ = std::make_unique<PublishWorker>(client_, std::move(setup));
@@ -76,7 +73,7 @@ MqttPublisher::~MqttPublisher()
 
 void MqttPublisher::reportDecoded(const Reading& reading, bool)
 {
-    worker_->offerReading(RowOf(reading, ++seq_));
+    worker_->offerReading(RowOf(reading));
 }
 
 void MqttPublisher::alarmRecorded(std::int64_t timeMs, bool alarm, std::string_view text)

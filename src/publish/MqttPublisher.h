@@ -61,14 +61,9 @@ private:
     MonitorCore& core_;
     MqttClient client_;
     std::unique_ptr<PublishWorker> worker_;
-    std::int64_t seq_ = 0;
     std::mutex toldMutex_;
     std::vector<QString> toBeTold_;
 };
 
-// A reading as the publisher sends it: report number `seq`, not folded.
-StoredReading RowOf(const Reading& reading, std::int64_t seq);
-
-// The newest report number in the store at `path`; 0 when it holds none or
-// cannot be read.
-std::int64_t NewestStoredSeq(const std::string& path);
+// A reading as the publisher sends it: with its own number, not folded.
+StoredReading RowOf(const Reading& reading);

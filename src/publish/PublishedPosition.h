@@ -19,7 +19,8 @@ std::optional<std::int64_t> ReadPublishedPosition(const std::string& path);
 // Replaces the file at `path`; false with `error` set when it cannot.
 bool SavePublishedPosition(const std::string& path, std::int64_t seq, std::string& error);
 
-// Where a run starts: after the saved position, but never beyond the
-// newest reading stored; without a saved position (the first run with this
-// store), after the newest one: the history is not published.
-std::int64_t PublishFrom(std::optional<std::int64_t> saved, std::int64_t newestStored);
+// Where a run starts: after the saved position, but never beyond the last
+// number before this run; without a saved position (the first run with this
+// store), after that last number: earlier runs' readings are not published,
+// this run's all are.
+std::int64_t PublishFrom(std::optional<std::int64_t> saved, std::int64_t lastBeforeThisRun);

@@ -1,6 +1,5 @@
 #include "store/PendingRows.h"
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -11,9 +10,17 @@ bool SameValue(double a, double b)
     return a == b || (std::isnan(a) && std::isnan(b));
 }
 
-bool SameReport(const StoreRow& row, const ReportValues& values, std::uint8_t status1, std::uint8_t status2)
+std::int64_t NextAfter(const StoreRow& row)
 {
-    if (row.status1 != status1 || row.status2 != status2)
+    return row.seq + row.repeats + 1;
+}
+
+// Equal and next: a number skipped between them (dropped, or lost in a
+// crash) ends the fold, so a row always holds consecutive numbers.
+bool Continues(const StoreRow& row, std::int64_t seq, const ReportValues& values, std::uint8_t status1,
+               std::uint8_t status2)
+{
+    if (seq != NextAfter(row) || row.status1 != status1 || row.status2 != status2)
         return false;
     for (std::size_t i = 0; i < ReportValueCount; ++i)
         if (!SameValue(row.values[i], values[i]))
@@ -21,29 +28,24 @@ bool SameReport(const StoreRow& row, const ReportValues& values, std::uint8_t st
     return true;
 }
 
-std::int64_t NextAfter(const StoreRow& row)
-{
-    return row.seq + row.repeats + 1;
-}
-
 }  // namespace
 
-void PendingRows::addReport(std::int64_t timeMs, const ReportValues& values, std::uint8_t status1,
-                            std::uint8_t status2)
+void PendingRows::addReport(std::int64_t seq, std::int64_t timeMs, const ReportValues& values,
+                            std::uint8_t status1, std::uint8_t status2)
 {
-    if (!rows_.empty() && SameReport(rows_.back(), values, status1, status2)) {
+    if (!rows_.empty() && Continues(rows_.back(), seq, values, status1, status2)) {
         ++rows_.back().repeats;
         rows_.back().lastMs = timeMs;
         return;
     }
-    if (rows_.empty() && lastWritten_ && SameReport(*lastWritten_, values, status1, status2)) {
+    if (rows_.empty() && lastWritten_ && Continues(*lastWritten_, seq, values, status1, status2)) {
         StoreRow update = *lastWritten_;
         ++update.repeats;
         update.lastMs = timeMs;
         rows_.push_back(update);
         return;
     }
-    rows_.push_back({0, timeMs, timeMs, 0, values, status1, status2});
+    rows_.push_back({seq, timeMs, timeMs, 0, values, status1, status2});
     DropBeyondLimits();
 }
 
@@ -67,28 +69,11 @@ void PendingRows::DropBeyondLimits()
 
 void PendingRows::DropOldestRow()
 {
+    // An update of the last written row loses only the repeats the file
+    // does not have yet.
     const StoreRow& oldest = rows_.front();
-    if (oldest.seq == 0) {
-        droppedReports_ += oldest.repeats + 1;
-        skippedNumbers_ += oldest.repeats + 1;
-        return;
-    }
-    // Numbered already: its numbers stay used. An update of the last
-    // written row loses only the repeats the file does not have yet.
     const bool update = lastWritten_ && lastWritten_->seq == oldest.seq;
     droppedReports_ += update ? oldest.repeats - lastWritten_->repeats : oldest.repeats + 1;
-    nextFree_ = std::max(*nextFree_, NextAfter(oldest));
-}
-
-void PendingRows::number(std::int64_t firstFree)
-{
-    std::int64_t next = nextFree_.value_or(firstFree) + std::exchange(skippedNumbers_, 0);
-    for (StoreRow& row : rows_) {
-        if (row.seq == 0)
-            row.seq = next;
-        next = std::max(next, NextAfter(row));
-    }
-    nextFree_ = next;
 }
 
 void PendingRows::written(std::size_t rowCount)
@@ -102,10 +87,6 @@ void PendingRows::written(std::size_t rowCount)
 void PendingRows::forgetWritten()
 {
     lastWritten_.reset();
-    nextFree_.reset();
-    skippedNumbers_ = 0;
-    for (StoreRow& row : rows_)
-        row.seq = 0;
 }
 
 std::int64_t PendingRows::takeDroppedReports()

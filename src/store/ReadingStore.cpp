@@ -31,6 +31,10 @@ ReadingStore::ReadingStore(MonitorCore& core, const ReadingStoreOptions& options
       pending_(options.pendingRowLimit, options.pendingEventLimit)
 {
     FollowHistoryName();
+    // The file's readings keep their numbers, also when the core's mark of
+    // numbers was lost.
+    if (!path_.empty())
+        core_.KeepReadingNumbersAbove(NewestStoredSeq(path_));
     core_.addObserver(*this);
     if (options_.ownTimer) {
         tick_ = new QTimer(this);
@@ -67,7 +71,7 @@ void ReadingStore::Tick(std::int64_t nowMs)
 void ReadingStore::reportDecoded(const Reading& reading, bool)
 {
     FollowHistoryName();
-    pending_.addReport(reading.timeMilliseconds, reading.values, reading.Status1(), reading.Status2());
+    pending_.addReport(reading.seq, reading.timeMilliseconds, reading.values, reading.Status1(), reading.Status2());
     // A failing store is retried by the tick only, not at line rate.
     if (settings_.SyncEachReport && !failing_)
         Flush();
@@ -162,7 +166,6 @@ bool ReadingStore::WriteWaiting(std::string& error)
         return false;
     if (pending_.empty())
         return true;
-    pending_.number(db_->firstFreeSeq());
     const std::size_t rows =
         std::min(pending_.rows().size(), failing_ ? options_.rowsPerRetry : options_.rowsPerTransaction);
     if (!db_->write(pending_.rows(), rows, pending_.events(), error)) {

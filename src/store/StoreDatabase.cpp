@@ -19,7 +19,9 @@ constexpr int VacuumPagesPerStep = 1024;
 constexpr const char* InsertRowSql =
     "INSERT INTO readings(seq, time_ms, last_ms, repeats, dc_voltage, dc_current, hf_current, output_setting, "
     "frequency, temperature1, temperature2, status1, status2) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
-    "?11, ?12, ?13) ON CONFLICT(seq) DO UPDATE SET last_ms = excluded.last_ms, repeats = excluded.repeats";
+    "?11, ?12, ?13) ON CONFLICT(seq) DO UPDATE SET last_ms = excluded.last_ms, repeats = excluded.repeats "
+    // Only a fold's own row grows; a row of another reading is never changed.
+    "WHERE time_ms = excluded.time_ms";
 constexpr const char* InsertEventSql = "INSERT INTO events(time_ms, kind, text) VALUES(?1, ?2, ?3)";
 constexpr const char* DeleteOldSql =
     "DELETE FROM readings WHERE seq IN (SELECT seq FROM readings WHERE time_ms < ?1 ORDER BY time_ms LIMIT ?2)";
@@ -77,11 +79,6 @@ bool StoreDatabase::Prepare(std::string& error)
                                "PRAGMA user_version = " + std::to_string(store_schema::Version) + ";COMMIT;";
     if (!Exec(create.c_str(), error))
         return false;
-    SqliteStatement last(db_, "SELECT seq + repeats + 1 FROM readings ORDER BY seq DESC LIMIT 1", error);
-    if (!last)
-        return false;
-    if (last.step() == SQLITE_ROW)
-        firstFreeSeq_ = last.integer(0);
     struct stat info {};
     if (::stat(path_.c_str(), &info) == 0) {
         device_ = info.st_dev;

@@ -28,14 +28,12 @@ public:
     StoreDatabase(const StoreDatabase&) = delete;
     StoreDatabase& operator=(const StoreDatabase&) = delete;
 
-    // The number after the file's last report (1 for an empty file).
-    std::int64_t firstFreeSeq() const { return firstFreeSeq_; }
     // The path still names the file that was opened (its folder was not
     // removed, the file not replaced): writes would otherwise vanish.
     bool stillThere() const;
 
-    // The first `rowCount` numbered rows (inserted, or updated where the
-    // number exists) and the events, all or nothing.
+    // The first `rowCount` rows (inserted, or updated where the row of the
+    // number is the same reading's) and the events, all or nothing.
     bool write(const std::deque<StoreRow>& rows, std::size_t rowCount, const std::deque<StoreEvent>& events,
                std::string& error);
     // One short step of retention; returns the rows deleted, -1 on an error.
@@ -56,6 +54,5 @@ private:
     std::string path_;
     dev_t device_ = 0;
     ino_t inode_ = 0;
-    std::int64_t firstFreeSeq_ = 1;
     SqliteStatement insertRow_, insertEvent_, deleteOld_, deleteOldEvents_;
 };

@@ -236,6 +236,13 @@ std::int64_t StoreReader::countReadingsBetween(std::int64_t fromMs, std::int64_t
     return query.integer(0);
 }
 
+std::int64_t NewestStoredSeq(const std::string& path)
+{
+    std::string error;
+    auto reader = StoreReader::open(path, error);
+    return reader ? reader->newestSeq() : 0;
+}
+
 std::string StorePathFor(std::string_view historyLogName)
 {
     return HistoryBaseName(historyLogName) + ".db";

@@ -78,5 +78,9 @@ private:
     std::string error_;
 };
 
+// The newest report number in the store at `path`; 0 when it holds none or
+// cannot be read.
+std::int64_t NewestStoredSeq(const std::string& path);
+
 // The store beside a history file: its base name + ".db".
 std::string StorePathFor(std::string_view historyLogName);

@@ -1,12 +1,15 @@
 // The real headless program with the simulator and a real broker: the
-// status it leaves when killed and when stopped, and every reading of a
+// status it leaves when killed and when stopped, every reading of a
 // stream delivered in order although the broker was away in the middle
-// (caught up from the program's own reading store).
+// (caught up from the program's own reading store), and one number for one
+// reading, however the program ended and whatever became of its store.
 #include "MonitorFolder.h"
 #include "MonitorRun.h"
 #include "publish/Broker.h"
+#include "publish/PublishJson.h"
 #include "publish/PublishWorker.h"
 #include "publish/Subscriber.h"
+#include "store/StoreReader.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +18,9 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <limits>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -55,6 +60,57 @@ bool Covers(const std::vector<ReceivedMessage>& messages, std::int64_t last)
     return !readings.empty() && readings.back().last >= last;
 }
 
+// A reading message without what a folded row adds: what tells one reading
+// from another.
+std::string ReadingOf(const std::string& payload)
+{
+    static const std::regex folding(R"re(,"repeats":\d+,"last_time":"[^"]*")re");
+    return std::regex_replace(payload, folding, "");
+}
+
+// Every number published, with the one reading it stands for; a number
+// that came with two different readings is a test failure.
+std::map<std::int64_t, std::string> PublishedReadings(const std::vector<ReceivedMessage>& messages)
+{
+    static const std::regex seq(R"re(^\{"seq":(\d+),)re");
+    std::map<std::int64_t, std::string> bySeq;
+    int twice = 0;
+    for (const ReceivedMessage& message : messages) {
+        std::smatch match;
+        if (message.topic != ReadingTopic || !std::regex_search(message.payload, match, seq))
+            continue;
+        const auto [entry, first] = bySeq.emplace(std::stoll(match[1]), ReadingOf(message.payload));
+        if (!first && entry->second != ReadingOf(message.payload) && ++twice <= 3)
+            ADD_FAILURE() << "seq " << entry->first << " published as\n" << entry->second << "\nand as\n"
+                          << message.payload;
+    }
+    EXPECT_EQ(twice, 0) << "numbers published for two readings";
+    return bySeq;
+}
+
+// Every row of the store at `path`, as the publisher sends it.
+std::map<std::int64_t, std::string> StoredReadings(const std::string& path)
+{
+    std::map<std::int64_t, std::string> bySeq;
+    std::string error;
+    auto reader = StoreReader::open(path, error);
+    EXPECT_TRUE(reader) << error;
+    if (reader)
+        reader->forEachReading(0, std::numeric_limits<std::int64_t>::max(), [&](const StoredReading& row) {
+            bySeq.emplace(row.seq, ReadingOf(ReadingJson(row)));
+            return true;
+        });
+    return bySeq;
+}
+
+std::int64_t Newest(const std::vector<ReceivedMessage>& messages)
+{
+    const auto readings = ReadingsIn(messages);
+    return readings.empty() ? 0 : std::max_element(readings.begin(), readings.end(), [](auto& a, auto& b) {
+                                      return a.last < b.last;
+                                  })->last;
+}
+
 bool HasStatus(const std::vector<ReceivedMessage>& messages, const std::string& status)
 {
     return std::any_of(messages.begin(), messages.end(),
@@ -77,6 +133,25 @@ protected:
         subscriber = std::make_unique<Subscriber>(broker->port(), "quenmark/press/#", subscriberOptions);
         return subscriber->subscribed();
     }
+
+    // Runs the program until `more` readings after the newest so far have
+    // arrived, then ends it with `signal` (after `delay`, so that a kill
+    // meets the store and the publisher at different points).
+    void RunUntilMore(std::int64_t more, int signal, std::chrono::milliseconds delay = {})
+    {
+        const std::int64_t before = Newest(subscriber->messages());
+        {
+            MonitorRun run(folder);
+            ASSERT_TRUE(run.startSimulator({"--interval-ms", "2"})) << run.diagnostics();
+            ASSERT_TRUE(run.startMonitor({}, Mode::Headless)) << run.diagnostics();
+            ASSERT_TRUE(subscriber->waitFor([&](const auto& m) { return Covers(m, before + more); }))
+                << run.diagnostics();
+            std::this_thread::sleep_for(delay);
+            run.stopMonitor(signal);
+        }
+        std::filesystem::remove(folder.port());
+    }
+    std::string StorePath() const { return (folder.historyName().parent_path() / "history.db").string(); }
 
     TemporaryFolder brokerFolder;
     MonitorFolder folder{QUENMARK_EXECUTABLE};
@@ -162,4 +237,49 @@ TEST_F(PublisherEndToEnd, EveryReadingArrivesInOrderWithItsOwnTimeAfterTheBroker
     EXPECT_NE(run.monitor().errors().find("MQTT connection to 127.0.0.1:" + std::to_string(broker->port()) + " lost"),
               std::string::npos)
         << run.diagnostics();
+}
+
+TEST_F(PublisherEndToEnd, AKilledProgramNeverPublishesANumberForTwoReadingsAndItsStoreAgrees)
+{
+    ASSERT_TRUE(StartBroker());
+    WriteSettings();
+    // Killed while readings are published live ahead of the store's last
+    // commit, each time at another moment.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_NO_FATAL_FAILURE(RunUntilMore(100, SIGKILL, std::chrono::milliseconds(37 * round % 150)));
+    }
+    ASSERT_NO_FATAL_FAILURE(RunUntilMore(100, SIGTERM));
+
+    const auto published = PublishedReadings(subscriber->messages());
+    const auto stored = StoredReadings(StorePath());
+    std::size_t both = 0;
+    for (const auto& [seq, reading] : stored) {
+        const auto found = published.find(seq);
+        if (found == published.end())
+            continue;
+        ++both;
+        EXPECT_EQ(found->second, reading) << "the store's seq " << seq << " is another reading";
+    }
+    EXPECT_GT(both, 500u) << "the store and the broker share the readings of every run";
+}
+
+TEST_F(PublisherEndToEnd, AStartWithAStoreThatCannotBeOpenedNumbersOnAfterTheRunsBefore)
+{
+    ASSERT_TRUE(StartBroker());
+    WriteSettings();
+    ASSERT_NO_FATAL_FAILURE(RunUntilMore(50, SIGTERM));
+    const std::int64_t firstRunNewest = Newest(subscriber->messages());
+    // A folder where the store's file was: it cannot be opened.
+    std::filesystem::rename(StorePath(), StorePath() + ".away");
+    std::filesystem::create_directory(StorePath());
+    const std::size_t before = subscriber->messages().size();
+    ASSERT_NO_FATAL_FAILURE(RunUntilMore(50, SIGTERM));
+
+    const auto messages = subscriber->messages();
+    PublishedReadings(messages);
+    const auto secondRun = ReadingsIn({messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end()});
+    ASSERT_FALSE(secondRun.empty());
+    for (const Published& reading : secondRun)
+        EXPECT_GT(reading.seq, firstRunNewest) << "a number of the first run given again";
 }

@@ -39,6 +39,7 @@ void PublisherFixture::StartPublisher(const std::string& extra, const std::strin
 Reading PublisherFixture::NthReading(int n) const
 {
     Reading reading{};
+    reading.seq = n;
     reading.timeMilliseconds = clock.now.toMSecsSinceEpoch() + 10LL * n;
     reading.time = QDateTime::fromMSecsSinceEpoch(reading.timeMilliseconds);
     reading.values = {200.0 + n % 50, 4.5, 12.3, 50, 20, 35, static_cast<double>(n % 7)};
@@ -49,6 +50,8 @@ Reading PublisherFixture::NthReading(int n) const
 
 void PublisherFixture::Feed(const Reading& reading)
 {
+    // As if the core had numbered it.
+    core->KeepReadingNumbersAbove(reading.seq);
     static_cast<MonitorObserver&>(*publisher).reportDecoded(reading, true);
 }
 

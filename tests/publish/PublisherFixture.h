@@ -30,8 +30,8 @@ protected:
     // Starts the core with [MQTT] naming the broker, unit "press", and
     // `extra` keys, and a publisher on it.
     void StartPublisher(const std::string& extra = {}, const std::string& storePath = {});
-    // The reading the unit sends as its `n`th report, n >= 1: values that
-    // differ from one report to the next, 10 ms apart.
+    // The reading the unit sends as its `n`th report, n >= 1, numbered n:
+    // values that differ from one report to the next, 10 ms apart.
     Reading NthReading(int n) const;
     void Feed(const Reading& reading);
 

@@ -41,7 +41,7 @@ protected:
     {
         for (const int last = n + count; n < last; ++n) {
             Feed(NthReading(n));
-            StoreRow(RowOf(NthReading(n), n));
+            StoreRow(RowOf(NthReading(n)));
         }
     }
     bool WaitForProblem(const QString& part)
@@ -76,7 +76,7 @@ TEST_F(PublisherTest, EveryReadingOfTheCoreArrivesOnceInOrderAsJson)
     ASSERT_TRUE(WaitForReadings(30)) << ReceivedSeqs().size();
     EXPECT_EQ(ReceivedSeqs(), Numbers(1, 30));
     ASSERT_TRUE(log.lastReading);
-    EXPECT_EQ(subscriber->payloadsOn(ReadingTopic).back(), ReadingJson(RowOf(*log.lastReading, 30)));
+    EXPECT_EQ(subscriber->payloadsOn(ReadingTopic).back(), ReadingJson(RowOf(*log.lastReading)));
     EXPECT_TRUE(Problems().isEmpty()) << Problems().join('\n').toStdString();
 }
 
@@ -84,9 +84,11 @@ TEST_F(PublisherTest, EveryNthReportAndOnlyChangesWhenAsked)
 {
     ASSERT_TRUE(StartBroker());
     StartPublisher("Every=4\nOnChange=1\n");
-    Reading same = NthReading(1);
-    for (int n = 1; n <= 12; ++n)
-        Feed(n <= 8 ? same : NthReading(n));
+    for (int n = 1; n <= 12; ++n) {
+        Reading reading = NthReading(n <= 8 ? 1 : n);
+        reading.seq = n;
+        Feed(reading);
+    }
     ASSERT_TRUE(WaitForReadings(2));
     publisher.reset();  // a clean stop: everything handed over arrives first
     ASSERT_TRUE(WaitForStatus("offline"));
@@ -148,7 +150,7 @@ TEST_F(PublisherTest, ReadingsMissedWhileTheBrokerWasAwayComeFromTheStoreInOrder
     // The store folds equal reports into one row; the publisher sends what
     // the store holds. More than the publisher keeps in memory, one folded row among them.
     FeedAndStore(n, 600);
-    StoredReading folded = RowOf(NthReading(n), n);
+    StoredReading folded = RowOf(NthReading(n));
     folded.repeats = 2;
     folded.lastMs = folded.timeMs + 20;
     StoreRow(folded);
@@ -179,7 +181,7 @@ TEST_F(PublisherTest, ReadingsMissedWhileTheBrokerWasAwayComeFromTheStoreInOrder
     }
     EXPECT_EQ(firstArrivals, expected);
     EXPECT_EQ(bySeq[foldedSeq], ReadingJson(folded));
-    EXPECT_EQ(bySeq[100], ReadingJson(RowOf(NthReading(100), 100))) << "with its own time";
+    EXPECT_EQ(bySeq[100], ReadingJson(RowOf(NthReading(100)))) << "with its own time";
     EXPECT_EQ(Problems().filter(QStringLiteral("lost")).size(), 1);
 }
 
@@ -197,7 +199,7 @@ TEST_F(PublisherTest, WhatTheBrokerNeverGotBeforeAStopGoesOutFromTheStoreInTheNe
     publisher = std::make_unique<MqttPublisher>(*core, storePath);
     ASSERT_TRUE(WaitForStatus("online"));
     Feed(NthReading(n));
-    StoreRow(RowOf(NthReading(n), n));
+    StoreRow(RowOf(NthReading(n)));
 
     ASSERT_TRUE(subscriber->waitFor([&](const std::vector<ReceivedMessage>& messages) {
         const auto seqs = SeqsOf(messages);

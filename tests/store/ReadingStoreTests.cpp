@@ -124,7 +124,7 @@ TEST_F(StoreFixture, TheStoreSitsBesideTheHistoryAndFollowsItsName)
     EXPECT_EQ(Shape(RowsOf(temp.fileStd(QStringLiteral("history.db")))), (Shapes{"1:0", "2:0"}));
     EXPECT_EQ(store->path(), temp.fileStd(QStringLiteral("second.db")));
     const auto rows = Rows();
-    ASSERT_EQ(Shape(rows), (Shapes{"1:0"}));
+    ASSERT_EQ(Shape(rows), (Shapes{"3:0"}));
     EXPECT_EQ(rows[0].timeMs, StartMs() + 1300);
 }
 

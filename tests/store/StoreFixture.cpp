@@ -27,6 +27,7 @@ void StoreFixture::Report(std::int64_t ms, double volts, std::uint8_t status1, s
 void StoreFixture::Report(std::int64_t ms, const ReportValues& values, std::uint8_t status1, std::uint8_t status2)
 {
     Reading reading{};
+    reading.seq = nextSeq++;
     reading.timeMilliseconds = StartMs() + ms;
     reading.time = QDateTime::fromMSecsSinceEpoch(reading.timeMilliseconds);
     reading.values = values;

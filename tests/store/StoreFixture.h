@@ -20,7 +20,8 @@ protected:
         return options;
     }
 
-    // A report `ms` after the start: dc_voltage = `volts`, the rest fixed.
+    // A report `ms` after the start: dc_voltage = `volts`, the rest fixed,
+    // numbered `nextSeq` (which then counts on) as the core numbers them.
     void Report(std::int64_t ms, double volts, std::uint8_t status1 = 0x0F, std::uint8_t status2 = 0xFF);
     void Report(std::int64_t ms, const ReportValues& values, std::uint8_t status1, std::uint8_t status2);
     void Tick(std::int64_t ms) { store->Tick(StartMs() + ms); }
@@ -35,6 +36,7 @@ protected:
     int RecordsWith(const QString& text) const;
 
     std::unique_ptr<ReadingStore> store;
+    std::int64_t nextSeq = 1;
 
 private:
     std::int64_t startMs_ = 0;

@@ -1,6 +1,6 @@
 // A program that writes the reading store as fast as it can, for the test
-// that kills it at random moments. Report n (numbered as the store numbers
-// them, going on after what the file holds) has the DC voltage n / 3, so
+// that kills it at random moments. Report n (numbered on after what the
+// file holds) has the DC voltage n / 3, so
 // three reports in a row fold into one row. After every batch it prints
 // "committed <n>": everything up to report n is in the file.
 //   store-writer-child <folder>
@@ -64,6 +64,7 @@ int main(int argc, char** argv)
     Reading reading{};
     reading.values = {0, 4.5, 12.3, 50, 20, 35, 40};
     for (std::int64_t n = LastReportInFile(store.path()) + 1;; ++n) {
+        reading.seq = n;
         reading.timeMilliseconds = startMs + n * MillisecondsApart;
         reading.values[0] = static_cast<double>(n / 3);
         listener.reportDecoded(reading, true);
