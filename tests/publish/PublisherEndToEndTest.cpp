@@ -253,14 +253,17 @@ TEST_F(PublisherEndToEnd, AKilledProgramNeverPublishesANumberForTwoReadingsAndIt
 
     const auto published = PublishedReadings(subscriber->messages());
     const auto stored = StoredReadings(StorePath());
-    std::size_t both = 0;
+    std::size_t both = 0, disagreeing = 0;
     for (const auto& [seq, reading] : stored) {
         const auto found = published.find(seq);
         if (found == published.end())
             continue;
         ++both;
-        EXPECT_EQ(found->second, reading) << "the store's seq " << seq << " is another reading";
+        if (found->second != reading && ++disagreeing == 1)
+            ADD_FAILURE() << "the store's seq " << seq << " is another reading:\n" << reading << "\npublished:\n"
+                          << found->second;
     }
+    EXPECT_EQ(disagreeing, 0u);
     EXPECT_GT(both, 500u) << "the store and the broker share the readings of every run";
 }
 

@@ -185,6 +185,20 @@ TEST_F(PublisherTest, ReadingsMissedWhileTheBrokerWasAwayComeFromTheStoreInOrder
     EXPECT_EQ(Problems().filter(QStringLiteral("lost")).size(), 1);
 }
 
+TEST_F(PublisherTest, NumbersThePositionNamesAreNotGivenAgainEvenWithTheStoreAndItsMarkGone)
+{
+    const std::string storePath = temp.fileStd(QStringLiteral("history.db"));
+    std::string error;
+    ASSERT_TRUE(SavePublishedPosition(PublishedPositionPath(storePath), 500, error)) << error;
+    CreateStore(storePath);
+    ASSERT_TRUE(StartBroker());
+    StartPublisher({}, storePath);
+    ASSERT_TRUE(WaitForStatus("online"));
+    core->AssembleReceived(ExampleReport());
+    ASSERT_TRUE(WaitForReadings(1));
+    EXPECT_EQ(ReceivedSeqs(), (std::vector<std::int64_t>{501}));
+}
+
 TEST_F(PublisherTest, WhatTheBrokerNeverGotBeforeAStopGoesOutFromTheStoreInTheNextRun)
 {
     const std::string storePath = temp.fileStd(QStringLiteral("history.db"));

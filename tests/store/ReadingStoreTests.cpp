@@ -99,6 +99,44 @@ TEST_F(StoreFixture, NumbersGoOnAfterARestartWithANewRowForTheSameReport)
     EXPECT_EQ(Shape(Rows()), (Shapes{"1:1", "3:0"}));
 }
 
+TEST_F(StoreFixture, AGapInTheNumbersEndsTheFold)
+{
+    Open();
+    Report(100, 220);
+    nextSeq = 5;  // 2 to 4 went nowhere (a crash, or dropped)
+    Report(200, 220);
+    Report(300, 220);
+    Tick(1000);
+    EXPECT_EQ(Shape(Rows()), (Shapes{"1:0", "5:1"}));
+}
+
+TEST_F(StoreFixture, ARowIsNeverChangedByAnotherReadingWithItsNumber)
+{
+    Open();
+    Report(100, 220);
+    Tick(1000);
+    nextSeq = 1;
+    Report(1100, 221);
+    Tick(2000);
+    const auto rows = Rows();
+    ASSERT_EQ(Shape(rows), (Shapes{"1:0"}));
+    EXPECT_EQ(rows[0].lastMs, StartMs() + 100);
+}
+
+TEST_F(StoreFixture, TheCoreNumbersOnAfterTheStoresNewestReadingWhenItsMarkIsGone)
+{
+    Open();
+    nextSeq = 40;
+    Report(100, 220);
+    Report(200, 220);
+    Tick(1000);
+    store.reset();
+    core->Finish();
+    QFile::remove(temp.file(QStringLiteral("history.seq")));
+    Open();
+    EXPECT_EQ(core->NextReadingNumber(), 42);
+}
+
 TEST_F(StoreFixture, WhatWaitsIsWrittenWhenTheStoreEnds)
 {
     Open();
