@@ -1,57 +1,105 @@
 #!/usr/bin/env bash
-# Shows that the Debian package installs and runs on a clean Debian 12: builds
-# the package into build-pkg/, makes a minimal bookworm root with debootstrap,
-# installs the package there with apt and runs the program in it (options,
-# the refusal without a history name, a short headless recording of the
-# simulator as the service's user), then boots the root with systemd-nspawn
-# and drives the unit template (start, restart after a crash, stop, no
-# restart after a configuration error). Needs root and the Debian archive;
-# not part of the test suite.
-# Usage: tools/check-deb.sh [ROOT-FOLDER]   (default build-pkg/debian12-root,
-# made anew; DEBIAN_MIRROR picks the archive debootstrap uses)
+# Shows that the Debian package builds and runs on a clean Debian 12 set up
+# only as the README says. A minimal bookworm root made with debootstrap is
+# copied twice. In the build root, the README's package commands (its block
+# under "Install, either the Debian package") run on a copy of this working
+# tree, and nothing else is installed. The package they make goes with apt
+# into the other, the run root, which then runs the program (options, the
+# refusal without a history name, a short headless recording of the
+# simulator as the service's user) and is booted with systemd-nspawn to
+# drive the unit template (start, restart after a crash, stop, no restart
+# after a configuration error). Needs root and the Debian archive; not part
+# of the test suite. Prints how long each step took.
+# Usage: tools/check-deb.sh [FOLDER]   (default build-pkg/check-deb, made
+# anew; DEBIAN_MIRROR picks the archive debootstrap uses)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(realpath -m "${1:-build-pkg/debian12-root}")
+work=$(realpath -m "${1:-build-pkg/check-deb}")
+clean_root=$work/clean-root
+build_root=$work/build-root
+root=$work/run-root
 
-step() { printf '\n== %s\n' "$*"; }
+timings=()
+step_name=
+step_started=$SECONDS
+step() {
+  [ -z "$step_name" ] || timings+=("$((SECONDS - step_started)) s  $step_name")
+  step_name=$*
+  step_started=$SECONDS
+  printf '\n== %s\n' "$*"
+}
 in_root() { printf '$ chroot %s\n' "$*"; chroot "$root" "$@"; }
+unmount_all() {
+  local r
+  for r in "$build_root" "$root"; do
+    umount "$r/dev/pts" 2>/dev/null || true
+    umount "$r/proc" 2>/dev/null || true
+  done
+}
+# The README's commands for the package, as a reader would copy them.
+readme_package_commands() {
+  awk '/^1\. Install, either the Debian package/ { found = 1 }
+       found && /^ *```sh$/ { inside = 1; next }
+       inside && /^ *```$/ { exit }
+       inside { sub(/^   /, ""); print }' README.md
+}
 
-step "tools and package"
-tools/install-deps.sh build
+step "host tools"
 missing=()
-for p in debootstrap dpkg-dev systemd-container; do
+for p in debootstrap systemd-container; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-cmake -S . -B build-pkg -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DQUENMARK_TESTS=OFF
-rm -f build-pkg/quenmark_*.deb
-cmake --build build-pkg --target package --parallel "$(nproc)"
-deb=$(ls build-pkg/quenmark_*.deb)
-dpkg-deb --info "$deb"
-dpkg-deb --contents "$deb"
+commands=$(readme_package_commands)
+[ -n "$commands" ] || { echo "README.md has no package commands under \"Install, either the Debian package\"" >&2; exit 1; }
 
-step "clean Debian 12 root in $root"
-[ "$root" != / ] || { echo "refusing to make / anew" >&2; exit 2; }
-umount "$root/dev/pts" "$root/proc" 2>/dev/null || true
-rm -rf --one-file-system "$root"
-debootstrap --variant=minbase bookworm "$root" ${DEBIAN_MIRROR:+"$DEBIAN_MIRROR"} >/dev/null
+step "clean Debian 12 root"
+[ "$work" != / ] || { echo "refusing to make / anew" >&2; exit 2; }
+unmount_all
+rm -rf --one-file-system "$work"
+mkdir -p "$work"
+debootstrap --variant=minbase bookworm "$clean_root" ${DEBIAN_MIRROR:+"$DEBIAN_MIRROR"} >"$work/debootstrap.log"
+cp -a "$clean_root" "$build_root"
+cp -a "$clean_root" "$root"
 simulator=
 clean_up() {
   [ -n "$simulator" ] && kill -INT "$simulator" 2>/dev/null
-  umount "$root/dev/pts" "$root/proc" 2>/dev/null || true
+  unmount_all
 }
 trap clean_up EXIT
+mount -t proc proc "$build_root/proc"
+
+step "the README's package commands in the build root"
+mkdir -p "$build_root/usr/src/quenmark"
+git ls-files -z --cached --others --exclude-standard | tar --null --files-from=- --ignore-failed-read -cf - \
+  | tar -xf - -C "$build_root/usr/src/quenmark"
+# Answers apt's "Do you want to continue?" as the reader would.
+echo 'APT::Get::Assume-Yes "true";' >"$build_root/etc/apt/apt.conf.d/90check-deb"
+printf '%s\n' "$commands"
+# As root, where the README's sudo has nothing to add.
+chroot "$build_root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb \
+  bash -euo pipefail -c "cd /usr/src/quenmark; sudo() { \"\$@\"; }; $commands" \
+  >"$work/build-root.log" 2>&1 || { tail -n 40 "$work/build-root.log"; exit 1; }
+grep -E 'CPack: - package|Setting up quenmark' "$work/build-root.log"
+umount "$build_root/proc"
+deb=$(ls "$build_root"/usr/src/quenmark/build-pkg/quenmark_*.deb)
+cp "$deb" "$work/"
+deb=$work/$(basename "$deb")
+dpkg-deb --info "$deb"
+dpkg-deb --contents "$deb"
+dpkg-deb --field "$deb" Depends | grep -q libqt6core6
+
 mount -t proc proc "$root/proc"
 mount --bind /dev/pts "$root/dev/pts"
 
 step "install"
 cp "$deb" "$root/tmp/"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "/tmp/$(basename "$deb")" \
-  >build-pkg/check-deb-apt.log 2>&1 || { tail -n 30 build-pkg/check-deb-apt.log; exit 1; }
-grep -E '^[0-9]+ upgraded|^Setting up quenmark' build-pkg/check-deb-apt.log
+  >"$work/run-root-apt.log" 2>&1 || { tail -n 30 "$work/run-root-apt.log"; exit 1; }
+grep -E '^[0-9]+ upgraded|^Setting up quenmark' "$work/run-root-apt.log"
 in_root dpkg-query -W -f="\${Package} \${Version} \${Status}\n" quenmark
 in_root id quenmark
 in_root ls -ld /etc/quenmark /var/lib/quenmark /usr/lib/systemd/system/quenmark@.service
@@ -102,7 +150,7 @@ kill -INT "$simulator"; wait "$simulator" || true; simulator=
 # The lock files of the runs above; the one root made is not the service's to open.
 rm -f "$root"/var/lib/quenmark/* "$root"/etc/quenmark/*.lock
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends systemd systemd-sysv \
-  >build-pkg/check-deb-systemd.log 2>&1 || { tail -n 30 build-pkg/check-deb-systemd.log; exit 1; }
+  >"$work/run-root-systemd.log" 2>&1 || { tail -n 30 "$work/run-root-systemd.log"; exit 1; }
 cat >"$root/usr/local/bin/service-check" <<'CHECK'
 #!/bin/bash
 exec >/service-check.log 2>&1
@@ -151,4 +199,5 @@ grep -q 'stopped: *ActiveState=inactive.*ExecMainStatus=0' "$root/service-check.
 grep -q 'locked: *ActiveState=failed.*ExecMainStatus=3 NRestarts=0' "$root/service-check.log"
 grep -q 'nohistory: *ActiveState=failed.*ExecMainStatus=2 NRestarts=0' "$root/service-check.log"
 
-step "the package installs and runs on a clean Debian 12"
+step "the package builds as the README says, and installs and runs on a clean Debian 12"
+printf '%s\n' "${timings[@]}" "$SECONDS s  in all"

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the build, the tests or the demo need and
-# this machine lacks. Usage: tools/install-deps.sh [build|test|run]
+# this machine lacks. Usage: tools/install-deps.sh [build|test|run|package]
 set -euo pipefail
 purpose=${1:-build}
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic libqcustomplot-dev libqcustomplot2.1-qt6 libsqlite3-dev libmosquitto-dev)
+# The Debian package's dependency list comes from dpkg-shlibdeps (dpkg-dev),
+# which finds the executables with file; the tests build the package too.
+packaging=(file dpkg-dev)
 case "$purpose" in
-  test) packages+=(libgtest-dev libgmock-dev mosquitto openssl) ;;
+  test) packages+=(libgtest-dev libgmock-dev mosquitto openssl "${packaging[@]}") ;;
   run)  packages+=(xvfb) ;;
+  package) packages+=("${packaging[@]}") ;;
   build) ;;
-  *) echo "usage: $0 [build|test|run]" >&2; exit 2 ;;
+  *) echo "usage: $0 [build|test|run|package]" >&2; exit 64 ;;
 esac
 
 missing=()
