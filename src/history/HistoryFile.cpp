@@ -198,9 +198,10 @@ void HistoryFile::takeBack(std::size_t bytes)
     }
 }
 
-// A file whose last line has no CR LF (a crash in the middle of a record)
-// gets one before anything else, so the next record starts a line of its own.
-// A file that cannot be read is taken as whole.
+// A file whose last line has no line end (a crash in the middle of a record)
+// gets CR LF before anything else, so the next record starts a line of its
+// own. A line ended by LF alone (a file another program wrote) is whole. A
+// file that cannot be read is taken as whole.
 int HistoryFile::endPartialLine()
 {
     struct stat status {};
@@ -214,10 +215,8 @@ int HistoryFile::endPartialLine()
     if (status.st_size == 0 || endedByUs)
         return 0;
     sizeAtOpen_.reset();
-    char tail[2] = {};
-    const off_t from = std::max<off_t>(status.st_size - 2, 0);
-    const ssize_t got = ::pread(fd_, tail, sizeof tail, from);
-    if (got <= 0 || std::string_view(tail, static_cast<std::size_t>(got)) == LineEnd)
+    char last = 0;
+    if (::pread(fd_, &last, 1, status.st_size - 1) != 1 || last == '\n')
         return 0;
     std::size_t written = 0;
     const int error = WriteFrom(fd_, LineEnd, written);

@@ -30,8 +30,9 @@
 // - a write cut short (the disk filled in the middle of a record) is taken
 //   back: the file is cut back to where that record began, and the record
 //   waits whole;
-// - a file that does not end with CR LF when it is opened (a crash left half
-//   a line, or the cut above failed) gets CR LF first, ending that line.
+// - a file whose last line has no line end when it is opened (a crash left
+//   half a line, or the cut above failed) gets CR LF first, ending that
+//   line; a last line ended by LF alone is whole.
 //
 // Keeping the file open (keepLogOpen): the descriptor stays open between
 // records. Before each record it is compared with the history file's name

@@ -457,6 +457,7 @@ TEST_F(HistoryFileTest, WhatAnotherProgramAppendsBetweenOurRecordsIsEndedToo)
     } cases[] = {
         {"half a line", "half", "one\r\nhalf\r\ntwo\r\n"},
         {"a whole line", "whole\r\n", "one\r\nwhole\r\ntwo\r\n"},
+        {"a line ended by LF alone", "whole\n", "one\r\nwhole\ntwo\r\n"},
         {"nothing", "", "one\r\ntwo\r\n"},
     };
     for (const auto& c : cases) {
@@ -482,6 +483,7 @@ TEST_F(HistoryFileTest, AnUnendedLastLineIsEndedBeforeTheFirstNewRecord)
         {"a line end cut after its CR", "earlier\r", "earlier\r\r\nnext\r\n"},
         {"a single byte", "x", "x\r\nnext\r\n"},
         {"whole lines", "earlier\r\n", "earlier\r\nnext\r\n"},
+        {"lines ended by LF alone", "first\nearlier\n", "first\nearlier\nnext\r\n"},
         {"an empty file", "", "next\r\n"},
     };
     for (bool keepOpen : {false, true}) {
