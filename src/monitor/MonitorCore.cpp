@@ -127,6 +127,9 @@ void MonitorCore::Start()
         Notify(&MonitorObserver::problem,
                QString::fromStdString(badCommRecord_ + " (0-255); port 0 is used"));
     }
+    // What parts made before the start had to say (the trend filled from the
+    // store, say) follows "System Started".
+    WriteWaitingRecords();
     OpenCommPort();
     // A port that could not be opened at start is opened once it appears.
     reopenWanted_ = !portOpened_;

@@ -112,9 +112,10 @@ public:
 
     // --- history (MonitorReceive.cpp) --------------------------------------
     // Texts are code page 932 bytes, as they go into the history file.
-    // A record asked for while a report is handled (a listener's alarm
-    // record, "Report Resumed") waits for the report's own records and the
-    // real-time dump of its notification and follows them, in the order asked.
+    // A record asked for before the start waits for "System Started"; one
+    // asked for while a report is handled (a listener's alarm record,
+    // "Report Resumed") waits for the report's own records and the real-time
+    // dump of its notification. Either follows them, in the order asked.
     void WriteLog(int RecordType, int Code, std::string_view Text);
     void WriteSysLog(int Code, std::string_view Text);
     void WriteRemark(const QString& remark);  // CR and LF become spaces
@@ -142,7 +143,7 @@ private:
 
     // The record itself, at once: the records of the receive road.
     void WriteRecord(int RecordType, int Code, std::string_view Text);
-    bool RecordsWait() const { return assembling_ > 0; }
+    bool RecordsWait() const { return !started_ || assembling_ > 0; }
     // Runs `write` now, or once records no longer wait.
     void WhenRecordsMayFollow(std::function<void()> write);
     void WriteWaitingRecords();

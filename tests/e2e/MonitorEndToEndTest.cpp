@@ -10,6 +10,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -326,6 +328,33 @@ TEST_F(MonitorEndToEnd, ABackToBackStreamLosesNoGoodReportBeyondTheBrokenLines)
     EXPECT_EQ(log.countSystem("TimeOut"), 3);
     EXPECT_EQ(log.count(HistoryRecord::Received, HistoryRecord::CsvCode), Count - 1);
     expectStreamRecorded(log, expected, true);
+}
+
+// Start-up has its own messages (here: the trend cannot be filled from a
+// store that is not a database); they follow "System Started", as they do
+// without a window.
+TEST_F(MonitorEndToEnd, SystemStartedIsTheFirstRecordWhenTheStoreCannotBeRead)
+{
+    folder_.writeSettings(folder_.settingsText({}));
+    std::filesystem::path store = folder_.historyName();
+    store.replace_extension(".db");
+    std::ofstream(store, std::ios::binary) << std::string(4096, 'x');
+
+    run_.startProgram(MonitorRun::Mode::Window);
+    ASSERT_TRUE(run_.waitForHistory([](const HistoryLog& log) {
+        for (const auto& record : log.records())
+            if (record.text.starts_with("Comm Open"))
+                return true;
+        return false;
+    })) << run_.diagnostics();
+    EXPECT_EQ(run_.stopMonitor(SIGTERM), 0) << run_.diagnostics();
+
+    const HistoryLog log = run_.history();
+    const auto& records = log.records();
+    ASSERT_GE(records.size(), 3u);
+    EXPECT_TRUE(records[0].isSystem("System Started")) << records[0].text;
+    EXPECT_TRUE(records[1].text.starts_with("The trend could not be filled from ")) << records[1].text;
+    EXPECT_TRUE(records[2].text.starts_with("Comm Open")) << records[2].text;
 }
 
 // The values of `key` in `section`, in file order.
