@@ -6,10 +6,12 @@
 # tree, and nothing else is installed. The package they make goes with apt
 # into the other, the run root, which then runs the program (options, the
 # refusal without a history name, a short headless recording of the
-# simulator as the service's user) and is booted with systemd-nspawn to
-# drive the unit template (start, restart after a crash, stop, no restart
-# after a configuration error). Needs root and the Debian archive; not part
-# of the test suite. Prints how long each step took.
+# simulator as the service's user) and is booted with systemd-nspawn, on a
+# network of its own, to drive the unit template (start, publishing to a
+# mosquitto broker in the root that a subscriber reads back, restart after
+# a crash, stop, no restart after a configuration error). Needs root and
+# the Debian archive; not part of the test suite. Prints how long each step
+# took.
 # Usage: tools/check-deb.sh [FOLDER]   (default build-pkg/check-deb, made
 # anew; DEBIAN_MIRROR picks the archive debootstrap uses)
 set -euo pipefail
@@ -149,17 +151,30 @@ step "the unit template under systemd (the root booted with systemd-nspawn)"
 kill -INT "$simulator"; wait "$simulator" || true; simulator=
 # The lock files of the runs above; the one root made is not the service's to open.
 rm -f "$root"/var/lib/quenmark/* "$root"/etc/quenmark/*.lock
+# Nothing installed into the chroot may start: a broker started here would
+# listen on this machine's network.
+printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
+chmod +x "$root/usr/sbin/policy-rc.d"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends systemd systemd-sysv \
-  >"$work/run-root-systemd.log" 2>&1 || { tail -n 30 "$work/run-root-systemd.log"; exit 1; }
+  mosquitto mosquitto-clients >"$work/run-root-systemd.log" 2>&1 || { tail -n 30 "$work/run-root-systemd.log"; exit 1; }
+rm "$root/usr/sbin/policy-rc.d"
+# The broker of the booted root, whose network is its own loopback alone.
+printf '[MQTT]\nHost=127.0.0.1\n' >>"$root/etc/quenmark/press1.ini"
 cat >"$root/usr/local/bin/service-check" <<'CHECK'
 #!/bin/bash
 exec >/service-check.log 2>&1
 state() { systemctl show -p ActiveState -p Result -p ExecMainStatus -p NRestarts "$1" | sort | tr '\n' ' '; echo; }
 systemd-run --uid=quenmark --gid=quenmark --unit=unit-sim quenmark-unit-sim --link /var/lib/quenmark/unit-line
 sleep 1
+systemctl start mosquitto
+mosquitto_sub -h 127.0.0.1 -t quenmark/press1/reading -C 5 -W 30 >/readings.log 2>&1 &
+subscriber=$!
+sleep 1
 systemctl enable --now quenmark@press1
 sleep 3
 echo "running:   $(state quenmark@press1)"
+wait "$subscriber"
+echo "published: $(grep -c '"seq"' /readings.log) readings, the first $(head -n 1 /readings.log)"
 kill -SEGV "$(systemctl show -P MainPID quenmark@press1)"
 sleep 7
 echo "crashed:   $(state quenmark@press1)"
@@ -191,9 +206,11 @@ WantedBy=multi-user.target
 UNIT
 chroot "$root" systemctl enable service-check.service
 umount "$root/dev/pts" "$root/proc"
-timeout 300 systemd-nspawn --quiet --keep-unit --register=no --directory="$root" --boot --console=pipe </dev/null >/dev/null 2>&1 || true
+timeout 300 systemd-nspawn --quiet --keep-unit --register=no --private-network --directory="$root" --boot \
+  --console=pipe </dev/null >/dev/null 2>&1 || true
 cat "$root/service-check.log"
 grep -q 'running: *ActiveState=active' "$root/service-check.log"
+grep -q 'published: 5 readings' "$root/service-check.log"
 grep -q 'crashed: *ActiveState=active.*NRestarts=1' "$root/service-check.log"
 grep -q 'stopped: *ActiveState=inactive.*ExecMainStatus=0' "$root/service-check.log"
 grep -q 'locked: *ActiveState=failed.*ExecMainStatus=3 NRestarts=0' "$root/service-check.log"
