@@ -96,24 +96,38 @@ bool PublishWorker::allAcknowledged() const
     return inflight_ <= 0 && live_.empty() && !catchingUp_;
 }
 
-void PublishWorker::connected(int code)
+void PublishWorker::connected()
 {
-    if (code != 0) {
-        const std::lock_guard lock(mutex_);
-        TellOnce(refusalTold_,
-                 "MQTT broker " + setup_.brokerName + " refused the connection: " + MqttRefusalText(code));
-        return;
-    }
     HandOver(setup_.topics.status, "online", 1, true, NoSeq);
     {
         const std::lock_guard lock(mutex_);
         connected_ = true;
         everConnected_ = true;
-        if ((lossTold_ || unreachableTold_ || refusalTold_) && setup_.tell)
+        if ((lossTold_ || unreachableTold_ || !refusalTold_.empty()) && setup_.tell)
             setup_.tell("MQTT broker " + setup_.brokerName + " connected");
-        refusalTold_ = lossTold_ = unreachableTold_ = lostReadingsTold_ = false;
+        refusalTold_.clear();
+        lossTold_ = unreachableTold_ = lostReadingsTold_ = false;
     }
     wake_.notify_one();
+}
+
+void PublishWorker::tryFailed(const MqttClient::TryFailure& failure)
+{
+    using Kind = MqttClient::TryFailure::Kind;
+    const std::lock_guard lock(mutex_);
+    lastUnreachable_ = failure.kind == Kind::Unreachable ? failure.reason : std::string();
+    if (failure.kind == Kind::Unreachable)
+        return;
+    const std::string what = failure.kind == Kind::TlsRefused ? ": TLS handshake refused (" + failure.reason + ")"
+                                                              : " refused the connection: " + failure.reason;
+    const std::string text = "MQTT broker " + setup_.brokerName + what + "; trying again every "
+                             + std::to_string(std::chrono::ceil<std::chrono::seconds>(failure.nextTry).count())
+                             + " s";
+    if (text == refusalTold_)
+        return;
+    refusalTold_ = text;
+    if (setup_.tell)
+        setup_.tell(text);
 }
 
 void PublishWorker::disconnected(int code)
@@ -216,12 +230,16 @@ void PublishWorker::Run()
 
 void PublishWorker::WaitForBroker(std::unique_lock<std::mutex>& lock)
 {
-    if (everConnected_ || unreachableTold_) {
+    // A refusal is told as such: the broker is there.
+    const auto patient = [this] { return !everConnected_ && !unreachableTold_ && refusalTold_.empty(); };
+    if (!patient()) {
         wake_.wait(lock);
         return;
     }
-    if (wake_.wait_until(lock, started_ + setup_.connectPatience) == std::cv_status::timeout && !everConnected_)
-        TellOnce(unreachableTold_, "MQTT broker " + setup_.brokerName + " cannot be reached; trying on");
+    if (wake_.wait_until(lock, started_ + setup_.connectPatience) == std::cv_status::timeout && patient())
+        TellOnce(unreachableTold_, "MQTT broker " + setup_.brokerName + " cannot be reached"
+                                       + (lastUnreachable_.empty() ? "" : " (" + lastUnreachable_ + ")")
+                                       + "; trying on");
 }
 
 void PublishWorker::SendWaitingEvent(std::unique_lock<std::mutex>& lock)

@@ -43,7 +43,7 @@ public:
         std::string positionPath;
         // Live readings waiting beyond this: the oldest go (the store has them).
         std::size_t maxWaitingReadings = 1000;
-        // A broker not reached within this at start is told.
+        // A broker not reached (nor refusing) within this at start is told.
         std::chrono::milliseconds connectPatience{10000};
         // Something to tell the operator; called on any thread.
         std::function<void(const std::string&)> tell;
@@ -67,7 +67,8 @@ public:
     bool allAcknowledged() const;
 
 private:
-    void connected(int code) override;
+    void connected() override;
+    void tryFailed(const MqttClient::TryFailure& failure) override;
     void disconnected(int code) override;
     void published(int messageId) override;
 
@@ -110,8 +111,11 @@ private:
     std::unordered_map<int, Inflight> inflightMessages_;
     std::set<int> acknowledgedEarly_;  // before publish() had returned their id
     std::int64_t acknowledgedSeq_ = 0;
-    // Said once until the matching good news.
-    bool refusalTold_ = false, lossTold_ = false, lostReadingsTold_ = false, storeProblemTold_ = false;
+    // Said once until the matching good news; a refusal once for each
+    // reason.
+    std::string refusalTold_;
+    std::string lastUnreachable_;  // why the last try found no broker
+    bool lossTold_ = false, lostReadingsTold_ = false, storeProblemTold_ = false;
     bool eventsDroppedTold_ = false, unreachableTold_ = false, positionProblemTold_ = false;
     const std::chrono::steady_clock::time_point started_;
 

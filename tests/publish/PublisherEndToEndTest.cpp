@@ -111,6 +111,34 @@ std::int64_t Newest(const std::vector<ReceivedMessage>& messages)
                                   })->last;
 }
 
+// Every number from 1 to `last` arrives, with times that follow the numbers;
+// the count of readings that came after a higher number.
+std::size_t ExpectEveryNumberOnce(const std::vector<ReceivedMessage>& messages, std::int64_t last)
+{
+    std::map<std::int64_t, Published> bySeq;
+    std::size_t late = 0;
+    std::int64_t newest = 0;
+    for (const Published& reading : ReadingsIn(messages)) {
+        if (!bySeq.emplace(reading.seq, reading).second)
+            continue;
+        late += reading.seq < newest ? 1 : 0;
+        newest = std::max(newest, reading.last);
+    }
+    std::int64_t next = 1;
+    std::string lastTime;
+    for (const auto& [seq, reading] : bySeq) {
+        if (seq != next) {
+            ADD_FAILURE() << "reading " << next << " never arrived";
+            return late;
+        }
+        EXPECT_GE(reading.time, lastTime);
+        next = reading.last + 1;
+        lastTime = reading.time;
+    }
+    EXPECT_EQ(next, last + 1);
+    return late;
+}
+
 bool HasStatus(const std::vector<ReceivedMessage>& messages, const std::string& status)
 {
     return std::any_of(messages.begin(), messages.end(),
@@ -122,8 +150,10 @@ protected:
     // The program's settings with the broker; its history, store and all.
     void WriteSettings()
     {
+        const bool tls = broker->tlsPort() != 0;
         folder.writeSettings(folder.settingsText({}) + "[Alarm]\nSilenceSeconds=0\n[MQTT]\nHost=127.0.0.1\nPort="
-                             + std::to_string(broker->port()) + "\nUnit=press\n");
+                             + std::to_string(tls ? broker->tlsPort() : broker->port()) + "\nUnit=press\n"
+                             + (tls ? "CaFile=" + broker->caFile() + "\n" : std::string()));
     }
     bool StartBroker(const Broker::Options& options = {}, const SubscriberOptions& subscriberOptions = {})
     {
@@ -188,10 +218,13 @@ TEST_F(PublisherEndToEnd, AKilledProgramIsOfflineByItsLastWillAndACleanStopSaysS
     EXPECT_EQ(messages.back().payload, "offline");
 }
 
-TEST_F(PublisherEndToEnd, EveryReadingArrivesInOrderWithItsOwnTimeAfterTheBrokerWasAway)
+// With TLS or without.
+class BrokerAwayEndToEnd : public PublisherEndToEnd, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BrokerAwayEndToEnd, EveryReadingArrivesInOrderWithItsOwnTimeAfterTheBrokerWasAway)
 {
     // The subscriber's session outlives the broker's restart.
-    ASSERT_TRUE(StartBroker({.persistence = true}, {.id = "watcher", .persistent = true}));
+    ASSERT_TRUE(StartBroker({.tls = GetParam(), .persistence = true}, {.id = "watcher", .persistent = true}));
     WriteSettings();
     MonitorRun run(folder);
     constexpr long long Reports = 3000;
@@ -215,26 +248,9 @@ TEST_F(PublisherEndToEnd, EveryReadingArrivesInOrderWithItsOwnTimeAfterTheBroker
     // restarted broker's own session store and the client's resend of what
     // was not acknowledged decide that order, never more than the publisher
     // lets be in flight.
-    std::map<std::int64_t, Published> bySeq;
-    std::size_t late = 0;
-    std::int64_t newest = 0;
-    for (const Published& reading : ReadingsIn(subscriber->messages())) {
-        if (!bySeq.emplace(reading.seq, reading).second)
-            continue;
-        late += reading.seq < newest ? 1 : 0;
-        newest = std::max(newest, reading.last);
-    }
-    EXPECT_LE(late, static_cast<std::size_t>(PublishWorker::MaxInflight));
-    std::int64_t next = 1;
-    std::string lastTime;
-    for (const auto& [seq, reading] : bySeq) {
-        ASSERT_EQ(seq, next) << "a reading that never arrived";
-        EXPECT_GE(reading.time, lastTime);
-        next = reading.last + 1;
-        lastTime = reading.time;
-    }
-    EXPECT_EQ(next, Reports + 1);
-    EXPECT_NE(run.monitor().errors().find("MQTT connection to 127.0.0.1:" + std::to_string(broker->port()) + " lost"),
+    EXPECT_LE(ExpectEveryNumberOnce(subscriber->messages(), Reports), static_cast<std::size_t>(PublishWorker::MaxInflight));
+    const int port = GetParam() ? broker->tlsPort() : broker->port();
+    EXPECT_NE(run.monitor().errors().find("MQTT connection to 127.0.0.1:" + std::to_string(port) + " lost"),
               std::string::npos)
         << run.diagnostics();
 }
@@ -286,3 +302,35 @@ TEST_F(PublisherEndToEnd, AStartWithAStoreThatCannotBeOpenedNumbersOnAfterTheRun
     for (const Published& reading : secondRun)
         EXPECT_GT(reading.seq, firstRunNewest) << "a number of the first run given again";
 }
+
+INSTANTIATE_TEST_SUITE_P(Publisher, BrokerAwayEndToEnd, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tls" : "Plain"; });
+
+// With TLS or without.
+class LateBrokerEndToEnd : public PublisherEndToEnd, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LateBrokerEndToEnd, ABrokerStartedAfterTheProgramGetsEveryReadingFromTheFirstOneOfANewStore)
+{
+    // The subscriber's session is made before the program starts, and waits
+    // in the broker while it is away.
+    ASSERT_TRUE(StartBroker({.tls = GetParam(), .persistence = true}, {.id = "watcher", .persistent = true}));
+    broker->stop();
+    WriteSettings();
+    MonitorRun run(folder);
+    constexpr long long Reports = 2000;
+    ASSERT_TRUE(run.startSimulator({"--count", std::to_string(Reports), "--interval-ms", "2"})) << run.diagnostics();
+    ASSERT_TRUE(run.startMonitor({}, Mode::Headless)) << run.diagnostics();
+    // More reports than the publisher keeps in memory: the first ones can
+    // only come from the store, new in this run.
+    ASSERT_TRUE(run.waitUntil([&] { return run.relay().bytesPassed() >= 1200 * ReportBytes; })) << run.diagnostics();
+    ASSERT_TRUE(broker->start()) << broker->diagnostics();
+
+    ASSERT_TRUE(run.waitForSimulator()) << run.diagnostics();
+    ASSERT_TRUE(subscriber->waitFor([](const auto& m) { return Covers(m, Reports); })) << run.diagnostics();
+    EXPECT_EQ(run.stopMonitor(SIGTERM), 0) << run.diagnostics();
+    EXPECT_EQ(ExpectEveryNumberOnce(subscriber->messages(), Reports), 0u);
+    EXPECT_EQ(run.monitor().errors().find("catch-up"), std::string::npos) << run.diagnostics();
+}
+
+INSTANTIATE_TEST_SUITE_P(Publisher, LateBrokerEndToEnd, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tls" : "Plain"; });

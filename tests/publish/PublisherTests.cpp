@@ -1,9 +1,11 @@
 // The publisher against a real broker: readings, thinning, events, the
 // status with its last will, authentication, TLS, and the catch-up from the
 // reading store after the broker was away.
+#include "publish/ClientTries.h"
 #include "publish/PublishJson.h"
 #include "publish/PublishedPosition.h"
 #include "publish/PublisherFixture.h"
+#include "publish/StandInPort.h"
 #include "support/TemporaryFolder.h"
 
 #include <QCoreApplication>
@@ -44,6 +46,19 @@ protected:
             StoreRow(RowOf(NthReading(n)));
         }
     }
+    // Waits for reading `last`; each reading's number at its first arrival.
+    std::vector<std::int64_t> FirstArrivalsUpTo(std::int64_t last)
+    {
+        EXPECT_TRUE(subscriber->waitFor([&](const std::vector<ReceivedMessage>& messages) {
+            const auto seqs = SeqsOf(messages);
+            return !seqs.empty() && seqs.back() == last;
+        })) << ReceivedSeqs().size();
+        std::vector<std::int64_t> firstArrivals;
+        for (const std::int64_t seq : ReceivedSeqs())
+            if (std::find(firstArrivals.begin(), firstArrivals.end(), seq) == firstArrivals.end())
+                firstArrivals.push_back(seq);
+        return firstArrivals;
+    }
     bool WaitForProblem(const QString& part)
     {
         return WaitFor([&] { return !Problems().filter(part).isEmpty(); });
@@ -51,11 +66,11 @@ protected:
     // A publisher with a store at `storePath`, on a broker that keeps its
     // sessions: `count` readings published and acknowledged, then the
     // broker stopped and the loss told. `n` ends at the next reading.
-    void PublishThenLoseTheBroker(const std::string& storePath, int& n, int count)
+    void PublishThenLoseTheBroker(const std::string& storePath, int& n, int count, bool tls = false)
     {
-        ASSERT_TRUE(StartBroker({.persistence = true}, {.id = "watcher", .persistent = true}));
+        ASSERT_TRUE(StartBroker({.tls = tls, .persistence = true}, {.id = "watcher", .persistent = true}));
         CreateStore(storePath);
-        StartPublisher({}, storePath);
+        StartPublisher(tls ? "CaFile=" + broker->caFile() + "\n" : std::string(), storePath);
         ASSERT_TRUE(WaitForStatus("online"));
         FeedAndStore(n, count);
         ASSERT_TRUE(WaitForReadings(count));
@@ -140,13 +155,16 @@ TEST_F(PublisherTest, StatusIsRetainedOnlineAndOfflineAfterACleanStop)
     EXPECT_TRUE(late.messages().front().retained);
 }
 
-TEST_F(PublisherTest, ReadingsMissedWhileTheBrokerWasAwayComeFromTheStoreInOrder)
+// With TLS or without.
+class BrokerAway : public PublisherTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BrokerAway, ReadingsMissedWhileTheBrokerWasAwayComeFromTheStoreInOrder)
 {
     // The subscriber's session outlives the broker's restart, so it misses
     // nothing itself.
     const std::string storePath = temp.fileStd(QStringLiteral("history.db"));
     int n = 1;
-    ASSERT_NO_FATAL_FAILURE(PublishThenLoseTheBroker(storePath, n, 20));
+    ASSERT_NO_FATAL_FAILURE(PublishThenLoseTheBroker(storePath, n, 20, GetParam()));
     // The store folds equal reports into one row; the publisher sends what
     // the store holds. More than the publisher keeps in memory, one folded row among them.
     FeedAndStore(n, 600);
@@ -199,6 +217,27 @@ TEST_F(PublisherTest, NumbersThePositionNamesAreNotGivenAgainEvenWithTheStoreAnd
     EXPECT_EQ(ReceivedSeqs(), (std::vector<std::int64_t>{501}));
 }
 
+TEST_P(BrokerAway, PublishingResumesAndCatchesUpAfterThePortClosedEveryConnectionMeanwhile)
+{
+    const bool tls = GetParam();
+    const std::string storePath = temp.fileStd(QStringLiteral("history.db"));
+    int n = 1;
+    ASSERT_NO_FATAL_FAILURE(PublishThenLoseTheBroker(storePath, n, 20, tls));
+    {
+        // A try that finds the port, but no broker behind it.
+        const StandInPort closing(StandInPort::Answer::Close, tls ? broker->tlsPort() : broker->port());
+        FeedAndStore(n, 50);
+        ASSERT_TRUE(WaitFor([&] { return closing.closed() > 0; }));
+    }
+    ASSERT_TRUE(broker->start()) << broker->diagnostics();
+    FeedAndStore(n, 10);
+    const int last = n - 1;
+    EXPECT_EQ(FirstArrivalsUpTo(last), Numbers(1, last));
+}
+
+INSTANTIATE_TEST_SUITE_P(Publisher, BrokerAway, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tls" : "Plain"; });
+
 TEST_F(PublisherTest, WhatTheBrokerNeverGotBeforeAStopGoesOutFromTheStoreInTheNextRun)
 {
     const std::string storePath = temp.fileStd(QStringLiteral("history.db"));
@@ -215,15 +254,7 @@ TEST_F(PublisherTest, WhatTheBrokerNeverGotBeforeAStopGoesOutFromTheStoreInTheNe
     Feed(NthReading(n));
     StoreRow(RowOf(NthReading(n)));
 
-    ASSERT_TRUE(subscriber->waitFor([&](const std::vector<ReceivedMessage>& messages) {
-        const auto seqs = SeqsOf(messages);
-        return !seqs.empty() && seqs.back() == n;
-    })) << ReceivedSeqs().size();
-    std::vector<std::int64_t> firstArrivals;
-    for (const std::int64_t seq : ReceivedSeqs())
-        if (std::find(firstArrivals.begin(), firstArrivals.end(), seq) == firstArrivals.end())
-            firstArrivals.push_back(seq);
-    EXPECT_EQ(firstArrivals, Numbers(1, n));
+    EXPECT_EQ(FirstArrivalsUpTo(n), Numbers(1, n));
 }
 
 TEST_F(PublisherTest, WithoutAStoreMissedReadingsAreToldOnce)
@@ -295,6 +326,17 @@ TEST_F(PublisherTest, TlsWithTheBrokersAuthority)
     ASSERT_TRUE(WaitForReadings(1));
 }
 
+TEST_F(PublisherTest, ABrokerCertificateOfAStrangeAuthorityIsToldAsARefusedHandshake)
+{
+    ASSERT_TRUE(StartBroker({.tls = true}));
+    TemporaryFolder strangerFolder;
+    const Broker stranger(strangerFolder.Path(), {.tls = true});
+    StartPublisher("CaFile=" + stranger.caFile() + "\n");
+    ASSERT_TRUE(WaitForProblem(QStringLiteral("TLS handshake refused (certificate verify failed)")))
+        << Problems().join('\n').toStdString();
+    EXPECT_EQ(Problems().size(), 1) << Problems().join('\n').toStdString();
+}
+
 TEST_F(PublisherTest, UnusableTlsFilesAreToldByName)
 {
     ASSERT_TRUE(StartBroker({.tls = true}));
@@ -305,35 +347,80 @@ TEST_F(PublisherTest, UnusableTlsFilesAreToldByName)
     EXPECT_TRUE(log.lastReading);
 }
 
+namespace {
+
+// A publisher's own thread on a client of the broker at 127.0.0.1:`port`,
+// trying at `step`, patient for 100 ms at start; what it tells is kept.
+class WorkerRun {
+public:
+    WorkerRun(int port, std::chrono::milliseconds step) : options(TryOptions("127.0.0.1", port, step))
+    {
+        setup.topics = {"t/reading", "t/event", "t/status"};
+        setup.brokerName = "127.0.0.1:" + std::to_string(port);
+        setup.connectPatience = std::chrono::milliseconds(100);
+        setup.tell = [this](const std::string& text) {
+            const std::lock_guard lock(mutex_);
+            told_.push_back(text);
+        };
+    }
+    std::vector<std::string> told() const
+    {
+        const std::lock_guard lock(mutex_);
+        return told_;
+    }
+
+    MqttClient::Options options;
+    PublishWorker::Setup setup;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> told_;
+};
+
+} // namespace
+
 TEST(PublishWorker, ABrokerNotReachedAtStartIsToldOnceAndTheStopDoesNotWaitForIt)
 {
-    std::mutex mutex;
-    std::vector<std::string> told;
+    WorkerRun run(FreeLoopbackPort(), std::chrono::seconds(1));
     MqttClient client;
-    PublishWorker::Setup setup;
-    setup.topics = {"t/reading", "t/event", "t/status"};
-    setup.brokerName = "127.0.0.1:" + std::to_string(FreeLoopbackPort());
-    setup.connectPatience = std::chrono::milliseconds(100);
-    setup.tell = [&](const std::string& text) {
-        const std::lock_guard lock(mutex);
-        told.push_back(text);
-    };
-    MqttClient::Options options;
-    options.host = "127.0.0.1";
-    options.port = std::stoi(setup.brokerName.substr(setup.brokerName.find(':') + 1));
-    options.clientId = "unreached";
-    options.willTopic = setup.topics.status;
-    options.willPayload = "offline";
-    PublishWorker worker(client, setup);
-    ASSERT_EQ(client.start(options, worker), "");
+    PublishWorker worker(client, run.setup);
+    ASSERT_EQ(client.start(run.options, worker), "");
     worker.offerEvent("{}");
-    const auto toldSoFar = [&] {
-        const std::lock_guard lock(mutex);
-        return told;
-    };
-    for (int wait = 0; wait < 500 && toldSoFar().empty(); ++wait)
+    for (int wait = 0; wait < 500 && run.told().empty(); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     worker.finish(std::chrono::seconds(5));
-    EXPECT_EQ(toldSoFar(),
-              std::vector<std::string>{"MQTT broker " + setup.brokerName + " cannot be reached; trying on"});
+    EXPECT_EQ(run.told(), std::vector<std::string>{"MQTT broker " + run.setup.brokerName
+                                                   + " cannot be reached (Connection refused); trying on"});
 }
+
+class Refusals : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Refusals, AreToldAsSuchOnceAndNeverAsABrokerThatCannotBeReached)
+{
+    const bool tls = GetParam();
+    TemporaryFolder folder, strangerFolder;
+    Broker broker(folder.Path(), {.user = tls ? "" : "press", .password = "right horse", .tls = tls});
+    ASSERT_TRUE(broker.start()) << broker.diagnostics();
+    WorkerRun run(tls ? broker.tlsPort() : broker.port(), std::chrono::milliseconds(10));
+    const Broker stranger(strangerFolder.Path(), {.tls = tls});
+    if (tls) {
+        run.options.caFile = stranger.caFile();
+    } else {
+        run.options.user = "press";
+        run.options.password = "battery staple";
+    }
+    MqttClient client;
+    PublishWorker worker(client, run.setup);
+    ClientTries tries(&worker);
+    ASSERT_EQ(client.start(run.options, tries), "");
+    // Long past the patience at start: the tries go on, at 10 steps each.
+    ASSERT_TRUE(tries.waitForFailures(3));
+    worker.finish(std::chrono::seconds(5));
+    const std::string refusal = tls ? ": TLS handshake refused (certificate verify failed)"
+                                    : " refused the connection: not authorised";
+    EXPECT_EQ(run.told(),
+              std::vector<std::string>{"MQTT broker " + run.setup.brokerName + refusal + "; trying again every 1 s"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Worker, Refusals, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "TlsHandshake" : "Login"; });
