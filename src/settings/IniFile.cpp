@@ -81,12 +81,18 @@ std::string CutToCharacters(std::string_view text, std::size_t maxCharacters)
     return std::string(text);
 }
 
-std::string ValueOf(std::string_view content, const KeyLine& keyLine)
+// The value as the line holds it, however long.
+std::string_view WholeValueOf(std::string_view content, const KeyLine& keyLine)
 {
     // A NUL ends the value as it ends a C string: no caller could hand it on.
     auto value = content.substr(keyLine.valueStart);
     value = value.substr(0, value.find('\0'));
-    return CutToCharacters(Trim(value), IniFile::MaxValueCharacters);
+    return Trim(value);
+}
+
+std::string ValueOf(std::string_view content, const KeyLine& keyLine)
+{
+    return CutToCharacters(WholeValueOf(content, keyLine), IniFile::MaxValueCharacters);
 }
 
 std::string WithoutLineBreaks(std::string_view value)
@@ -240,8 +246,9 @@ void IniFile::SetValue(std::string_view section, std::string_view key, std::stri
         const auto keyLine = *ParseKeyLine(parsed);
         // Bytes that do not read back as written (blanks after the value, a
         // NUL and what follows it, a character that does not come back through
-        // Unicode as it was) stay when the value does not change.
-        if (ValueOf(parsed, keyLine) == cleanValue)
+        // Unicode as it was) stay when the value does not change. A value
+        // longer than a value can be is written as the part that was in use.
+        if (WholeValueOf(parsed, keyLine) == cleanValue)
             return;
         const auto prefixLength = static_cast<std::size_t>(parsed.data() - line.content.data()) + keyLine.valueStart;
         // Encoded whole: the program's keys, like the blanks around "=", are

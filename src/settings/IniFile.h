@@ -35,7 +35,8 @@ public:
 
     // Replaces the value in place, keeping the key's spelling and the spaces
     // around "="; the value that Value gives now leaves the line as it is, byte
-    // for byte. A missing key is added after the section's last key line
+    // for byte, unless the line's value was longer than MaxValueCharacters:
+    // then it is cut to the value in use. A missing key is added after the section's last key line
     // (before its trailing blank lines); a missing section is appended at the
     // end of the file. A value cannot span lines: CR, LF and NUL are dropped
     // from it rather than let them break the file's structure.

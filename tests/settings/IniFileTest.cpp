@@ -198,7 +198,6 @@ TEST(IniFile, WritingTheValueThatIsReadLeavesTheLineAsItWas)
         "k = v \t",                    // blanks after the value
         std::string("k=v\0tail", 8),   // a value ends at a NUL
         std::string("k=\0", 3),        // an empty value before a NUL
-        "k=" + std::string(2100, 'x'), // longer than a value can be
         "k=" + Cp932Foreign,           // code page 932 that does not come back
     };
     for (const auto& line : lines) {
@@ -209,6 +208,14 @@ TEST(IniFile, WritingTheValueThatIsReadLeavesTheLineAsItWas)
         EXPECT_EQ(file.Text(), text);
     }
     EXPECT_EQ(IniFile::FromText(std::string("[A]\nk=v\0tail\n", 14)).Value("A", "k"), "v");
+}
+
+TEST(IniFile, AValueLongerThanAValueCanBeIsWrittenBackAsTheValueInUse)
+{
+    const std::string tail = "\r\n[B]\r\nk=" + std::string(2100, 'y') + "\r\n";
+    auto file = IniFile::FromText("[A]\r\nk = " + std::string(2100, 'x') + tail);
+    file.SetValue("A", "k", *file.Value("A", "k"));
+    EXPECT_EQ(file.Text(), "[A]\r\nk = " + std::string(2047, 'x') + tail) << "other long values stay as they are";
 }
 
 TEST(IniFile, SaveCreatesTheFileAndLeavesNoTemporaryBehind)

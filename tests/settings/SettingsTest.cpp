@@ -323,12 +323,15 @@ TEST(Settings, NotANumberGivesTheDefaultAndHexadecimalValuesAreReadFromTheFile)
     EXPECT_EQ(ReadText("[Port]\nComm=$1f\n").Comm, 31);
 }
 
-TEST(Settings, LongStringValuesAreCutTo2047Characters)
+TEST(Settings, LongStringValuesAreCutTo2047CharactersAndWrittenBackSo)
 {
-    const auto s = ReadText("[SYSTEM]\nFormCaption=" + std::string(3000, 'c') + "\n[LogFile]\nLogName=/"
-                            + std::string(2999, 'l') + "\n");
+    auto file = IniFile::FromText(FileWithEveryWrittenKey(std::string(3000, 'c'), "/" + std::string(2999, 'l')));
+    const auto s = ReadSettings(file, "/etc/quenmark");
     EXPECT_EQ(s.FormCaption, std::string(2047, 'c'));
     EXPECT_EQ(s.LogName, "/" + std::string(2046, 'l'));
+
+    WriteBackSettings(file, WrittenFrom(s));
+    EXPECT_EQ(file.Text(), FileWithEveryWrittenKey(std::string(2047, 'c'), "/" + std::string(2046, 'l')));
 }
 
 TEST(Settings, PortNumbersOutsideOneByteAreReadButNotInRange)
