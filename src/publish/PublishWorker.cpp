@@ -4,6 +4,7 @@
 #include "publish/PublishedPosition.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -320,12 +321,20 @@ bool PublishWorker::OpenStore()
 {
     if (store_)
         return true;
+    // A new store's file and tables come with its writer's first commit:
+    // until then there is nothing to catch up from, and nothing to tell.
+    std::error_code ignored;
+    if (!std::filesystem::exists(setup_.storePath, ignored))
+        return false;
     std::string error;
     store_ = StoreReader::open(setup_.storePath, error);
     if (!store_) {
         const std::lock_guard lock(mutex_);
         TellOnce(storeProblemTold_, "MQTT catch-up cannot open the reading store " + setup_.storePath + ": " + error);
+        return false;
     }
+    if (!store_->made())
+        store_.reset();
     return store_.has_value();
 }
 

@@ -209,6 +209,12 @@ std::vector<StoredReading> StoreReader::readingsAfter(std::int64_t afterSeq, std
     return rows;
 }
 
+bool StoreReader::made()
+{
+    SqliteStatement query(db_.get(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'readings'", error_);
+    return query && query.step() == SQLITE_ROW;
+}
+
 std::int64_t StoreReader::newestSeq()
 {
     SqliteStatement query(db_.get(), "SELECT seq + repeats FROM readings ORDER BY seq DESC LIMIT 1", error_);

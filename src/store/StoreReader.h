@@ -60,6 +60,8 @@ public:
     // The number of the newest report stored (its row's last repeat); 0 when
     // none is, or on an error.
     std::int64_t newestSeq();
+    // False until the writer's first commit has made the store's tables.
+    bool made();
     // Rows with fromMs <= time_ms < toMs, for progress bars; -1 on an error.
     std::int64_t countReadingsBetween(std::int64_t fromMs, std::int64_t toMs);
 

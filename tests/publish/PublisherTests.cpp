@@ -238,6 +238,35 @@ TEST_P(BrokerAway, PublishingResumesAndCatchesUpAfterThePortClosedEveryConnectio
 INSTANTIATE_TEST_SUITE_P(Publisher, BrokerAway, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Tls" : "Plain"; });
 
+// Before its first commit, a new store has no file, or an empty one.
+class NewStore : public PublisherTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NewStore, IsCaughtUpFromOnceItsFirstCommitCameAndNotToldAsAProblemBefore)
+{
+    // The subscriber's session waits in the broker while it is away.
+    ASSERT_TRUE(StartBroker({.persistence = true}, {.id = "watcher", .persistent = true}));
+    broker->stop();
+    const std::string storePath = temp.fileStd(QStringLiteral("history.db"));
+    if (GetParam())
+        TemporaryFolder::Write(storePath, "");
+    StartPublisher({}, storePath);
+    // More than wait in memory: the first ones must come from the store,
+    // whose writer has not committed (nor made its file) yet.
+    for (int n = 1; n <= 1500; ++n)
+        Feed(NthReading(n));
+    ASSERT_TRUE(broker->start()) << broker->diagnostics();
+    ASSERT_TRUE(WaitForStatus("online"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the catch-up finds no store meanwhile
+    CreateStore(storePath);
+    for (int n = 1; n <= 1500; ++n)
+        StoreRow(RowOf(NthReading(n)));
+    EXPECT_EQ(FirstArrivalsUpTo(1500), Numbers(1, 1500));
+    EXPECT_TRUE(Problems().isEmpty()) << Problems().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Publisher, NewStore, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "EmptyFile" : "NoFile"; });
+
 TEST_F(PublisherTest, WhatTheBrokerNeverGotBeforeAStopGoesOutFromTheStoreInTheNextRun)
 {
     const std::string storePath = temp.fileStd(QStringLiteral("history.db"));
