@@ -3,7 +3,8 @@
 # only as the README says. A minimal bookworm root made with debootstrap is
 # copied twice. In the build root, the README's package commands (its block
 # under "Install, either the Debian package") run on a copy of this working
-# tree, and nothing else is installed. The package they make goes with apt
+# tree, and nothing else is installed; without dpkg-dev the same build
+# then refuses to make the package. The package they made goes with apt
 # into the other, the run root, which then runs the program (options, the
 # refusal without a history name, a short headless recording of the
 # simulator as the service's user) and is booted with systemd-nspawn, on a
@@ -93,6 +94,18 @@ deb=$work/$(basename "$deb")
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
 dpkg-deb --field "$deb" Depends | grep -q libqt6core6
+
+step "no package without dpkg-dev, whose dpkg-shlibdeps makes the Depends: line"
+mount -t proc proc "$build_root/proc"
+chroot "$build_root" apt-get remove -y -q dpkg-dev >"$work/build-root-remove.log" 2>&1
+status=0
+chroot "$build_root" sh -c 'cd /usr/src/quenmark && rm build-pkg/quenmark_*.deb && cmake --build build-pkg --target package' \
+  >"$work/build-root-refused.log" 2>&1 || status=$?
+umount "$build_root/proc"
+echo "exit status $status"
+grep -B3 -A1 'dpkg-dev' "$work/build-root-refused.log"
+[ "$status" -ne 0 ]
+if ls "$build_root"/usr/src/quenmark/build-pkg/quenmark_*.deb 2>/dev/null; then exit 1; fi
 
 mount -t proc proc "$root/proc"
 mount --bind /dev/pts "$root/dev/pts"
