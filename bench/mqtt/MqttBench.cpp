@@ -6,6 +6,9 @@
 //                              its reading store and the publisher on: its
 //                              CPU use (target under 5 % of one core) and the
 //                              readings a subscriber got
+//   line_rate_no_broker_..., line_rate_tls_no_broker_...
+//                              the same with a broker that is not there,
+//                              without TLS and with it (both under 5 %)
 // each with a _target=met/MISSED line. Run by hand
 // (build/quenmark-mqtt-bench [--readings N] [--line-seconds S]).
 #include "MonitorFolder.h"
@@ -23,6 +26,7 @@
 #include <QCoreApplication>
 
 #include <csignal>
+#include <memory>
 
 #include <chrono>
 #include <cstdio>
@@ -102,15 +106,18 @@ bool MeasureThroughput(const Broker& broker, const TemporaryFolder& folder, std:
 }
 
 // The real program headless at line rate for `seconds`, with its store
-// (on by default) and the publisher on, a subscriber counting what arrives.
-bool MeasureLineRate(const Broker& broker, int seconds)
+// (on by default) and the publisher on with `mqttKeys`; figures are named
+// `label`_... . With `counted`, a subscriber of that broker counts what
+// arrives.
+bool MeasureLineRate(const std::string& label, const std::string& mqttKeys, const Broker* counted, int seconds)
 {
     MonitorFolder folder(QUENMARK_EXECUTABLE);
-    folder.writeSettings(folder.settingsText({}) + "[MQTT]\nHost=127.0.0.1\nPort=" + std::to_string(broker.port())
-                         + "\nUnit=bench\n");
-    Subscriber subscriber(broker.port(), "quenmark/bench/reading");
+    folder.writeSettings(folder.settingsText({}) + "[MQTT]\nHost=127.0.0.1\nUnit=bench\n" + mqttKeys);
+    std::unique_ptr<Subscriber> subscriber;
+    if (counted)
+        subscriber = std::make_unique<Subscriber>(counted->port(), "quenmark/bench/reading");
     MonitorRun run(folder);
-    if (!subscriber.subscribed() || !run.startSimulator({"--interval-ms", "7"})
+    if ((subscriber && !subscriber->subscribed()) || !run.startSimulator({"--interval-ms", "7"})
         || !run.startMonitor(LineRate, MonitorRun::Mode::Headless)) {
         std::fprintf(stderr, "the line-rate run did not start: %s\n", run.diagnostics().c_str());
         return false;
@@ -123,20 +130,34 @@ bool MeasureLineRate(const Broker& broker, int seconds)
     const double wall = std::chrono::duration<double>(Clock::now() - begin).count();
     run.relay().stop();
     const auto passed = static_cast<std::size_t>(run.relay().bytesPassed() / LineRate.chunk);
-    subscriber.waitFor([&](const std::vector<ReceivedMessage>& messages) { return messages.size() >= passed; },
-                       std::chrono::seconds(10));
+    if (subscriber)
+        subscriber->waitFor([&](const std::vector<ReceivedMessage>& messages) { return messages.size() >= passed; },
+                            std::chrono::seconds(10));
     const long peak = stats.peakResidentKib();
     run.simulator().signal(SIGTERM);
     run.stopMonitor(SIGTERM);
 
+    const char* name = label.c_str();
     const double percent = cpu / wall * 100.0;
-    std::printf("line_rate_store_mqtt_seconds=%.1f\n", wall);
-    std::printf("line_rate_store_mqtt_reports_sent=%zu\n", passed);
-    std::printf("line_rate_store_mqtt_readings_received=%zu\n", subscriber.messages().size());
-    std::printf("line_rate_store_mqtt_peak_memory_kib=%ld\n", peak);
-    std::printf("line_rate_store_mqtt_cpu_percent_of_one_core=%.2f\n", percent);
-    std::printf("line_rate_store_mqtt_cpu_target=%s (under 5 %% of one core)\n", percent < 5.0 ? "met" : "MISSED");
+    std::printf("%s_seconds=%.1f\n", name, wall);
+    std::printf("%s_reports_sent=%zu\n", name, passed);
+    if (subscriber)
+        std::printf("%s_readings_received=%zu\n", name, subscriber->messages().size());
+    std::printf("%s_peak_memory_kib=%ld\n", name, peak);
+    std::printf("%s_cpu_percent_of_one_core=%.2f\n", name, percent);
+    std::printf("%s_cpu_target=%s (under 5 %% of one core)\n", name, percent < 5.0 ? "met" : "MISSED");
+    std::fflush(stdout);
     return true;
+}
+
+// At line rate with a broker that is not there, without TLS and with it:
+// the tries must cost no more with TLS.
+bool MeasureLineRateWithoutBroker(const TemporaryFolder& folder, int seconds)
+{
+    const Broker absent(folder.Path(), {.tls = true});
+    const std::string port = "Port=" + std::to_string(absent.tlsPort()) + "\n";
+    return MeasureLineRate("line_rate_no_broker", port, nullptr, seconds)
+           && MeasureLineRate("line_rate_tls_no_broker", port + "CaFile=" + absent.caFile() + "\n", nullptr, seconds);
 }
 
 } // namespace
@@ -159,5 +180,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mosquitto did not start: %s\n", broker.diagnostics().c_str());
         return 1;
     }
-    return MeasureThroughput(broker, folder, readings) && MeasureLineRate(broker, lineSeconds) ? 0 : 1;
+    TemporaryFolder absentFolder;
+    const std::string port = "Port=" + std::to_string(broker.port()) + "\n";
+    return MeasureThroughput(broker, folder, readings) && MeasureLineRate("line_rate_store_mqtt", port, &broker, lineSeconds)
+                   && MeasureLineRateWithoutBroker(absentFolder, lineSeconds)
+               ? 0
+               : 1;
 }
