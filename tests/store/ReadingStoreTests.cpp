@@ -212,7 +212,31 @@ TEST_F(StoreFixture, AlarmAndStatusRecordsAreKeptEvenWhenTheHistoryGetsNone)
 
 namespace {
 
-TEST_F(StoreFixture, ABacklogGoesInOldestFirstAFewRowsATick)
+TEST_F(StoreFixture, ReportsBeyondWhatTheWriterCanBeHandedAreToldWithTheirCountAtMostOnceAMinute)
+{
+    ReadingStoreOptions options = NoTimer();
+    options.inboxReportLimit = 2;
+    Open({}, options);
+    const auto feed = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            Report(100, 220 + static_cast<double>(nextSeq));
+    };
+    const auto told = [&] { return log.notices.filter(QStringLiteral("could not be stored")); };
+    feed(4);
+    Tick(1000);
+    ASSERT_EQ(told().size(), 1);
+    EXPECT_EQ(told()[0], QStringLiteral("problem: 2 readings could not be stored in the reading store ")
+                             + QString::fromStdString(store->path()));
+    feed(5);
+    Tick(2000);
+    EXPECT_EQ(told().size(), 1);
+    Tick(61000);
+    ASSERT_EQ(told().size(), 2);
+    EXPECT_TRUE(told()[1].startsWith(QStringLiteral("problem: 3 readings could not be stored"))) << told()[1].toStdString();
+    EXPECT_EQ(Shape(Rows()), (Shapes{"1:0", "2:0", "5:0", "6:0"}));
+}
+
+TEST_F(StoreFixture, ABacklogLargerThanATransactionGoesInWholeAtTheNextTick)
 {
     ReadingStoreOptions options = NoTimer();
     options.rowsPerTransaction = 3;
@@ -220,10 +244,9 @@ TEST_F(StoreFixture, ABacklogGoesInOldestFirstAFewRowsATick)
     for (int i = 0; i < 7; ++i)
         Report(100 + i, 220 + i);
     Tick(1000);
-    EXPECT_EQ(Shape(Rows()), (Shapes{"1:0", "2:0", "3:0"}));
-    Report(1100, 226);  // folds into the last row still waiting
+    EXPECT_EQ(Shape(Rows()), (Shapes{"1:0", "2:0", "3:0", "4:0", "5:0", "6:0", "7:0"}));
+    Report(1100, 226);  // folds into the last row written
     Tick(2000);
-    Tick(3000);
     EXPECT_EQ(Shape(Rows()), (Shapes{"1:0", "2:0", "3:0", "4:0", "5:0", "6:0", "7:1"}));
 }
 

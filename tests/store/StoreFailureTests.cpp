@@ -110,8 +110,12 @@ TEST_F(StoreFailure, BeyondTheLimitTheOldestWaitingRowsGoTheirNumbersSkippedAndC
     Tick(3000);
     EXPECT_EQ(Shape(Rows()), (Shapes{"4:0", "5:0", "6:0"}));
     ASSERT_EQ(StoreProblems().size(), 2);
-    EXPECT_TRUE(StoreProblems()[1].endsWith(QStringLiteral("2 reports and 0 events could not be kept")))
-        << StoreProblems()[1].toStdString();
+    EXPECT_TRUE(StoreProblems()[1].endsWith(QStringLiteral("written again"))) << StoreProblems()[1].toStdString();
+    EXPECT_EQ(log.notices.filter(QStringLiteral("problem: 2 readings could not be stored in the reading store ")
+                                 + QString::fromStdString(store->path()))
+                  .size(),
+              1);
+    EXPECT_TRUE(log.notices.filter(QStringLiteral("events could not be stored")).isEmpty());
 }
 
 TEST_F(StoreFailure, ARemovedFileIsToldAndANewOneTakesTheWaitingRows)
