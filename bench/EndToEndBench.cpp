@@ -9,6 +9,7 @@
 #include "OneCore.h"
 #include "ProcessStats.h"
 #include "RedrawTiming.h"
+#include "StoreSustainedBench.h"
 #include "trends/TrendView.h"
 
 #include <QApplication>
@@ -34,16 +35,19 @@ constexpr auto Stall = std::chrono::seconds(30);
 
 struct BenchOptions {
     long long reports = 20000;
+    long long storeReports = 600000;
     int lineSeconds = 30;
     int fullDiskSeconds = 60;
     std::string program = QUENMARK_EXECUTABLE;
     bool headlessOnly = false;
+    bool storeOnly = false;
 };
 
 void usage()
 {
     std::puts("Usage: quenmark-bench [--reports N] [--line-seconds S] [--full-disk-seconds F]\n"
-              "                      [--program PATH] [--headless-only]\n"
+              "                      [--store-reports R] [--program PATH] [--headless-only]\n"
+              "                      [--store-only]\n"
               "Runs the real quenmark with every history option on against the power unit\n"
               "simulator: N reports as fast as the pseudo-terminal takes them (default\n"
               "20000), then S seconds at the 38,400 bit/s line rate of 132 reports a\n"
@@ -53,7 +57,10 @@ void usage()
               "its bare reader, then where the scheduler puts them. First, in this\n"
               "process, the 8-hour trend's full redraw and memory. --program measures\n"
               "another build of quenmark. --headless-only runs the headless line rate\n"
-              "alone, to compare builds in a few seconds.");
+              "alone, to compare builds in a few seconds. After the throughput, R reports\n"
+              "(default 600000) as fast as they go into the program headless with the\n"
+              "reading store on and no history record per report, until the store holds\n"
+              "them all; --store-only runs that alone.");
 }
 
 long long positiveNumber(const std::string& option, const char* text)
@@ -76,8 +83,8 @@ BenchOptions parseOptions(int argc, char** argv)
             usage();
             std::exit(0);
         }
-        if (option == "--headless-only") {
-            options.headlessOnly = true;
+        if (option == "--headless-only" || option == "--store-only") {
+            (option == "--headless-only" ? options.headlessOnly : options.storeOnly) = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -88,6 +95,8 @@ BenchOptions parseOptions(int argc, char** argv)
             options.lineSeconds = static_cast<int>(positiveNumber(option, argv[++i]));
         else if (option == "--full-disk-seconds")
             options.fullDiskSeconds = static_cast<int>(positiveNumber(option, argv[++i]));
+        else if (option == "--store-reports")
+            options.storeReports = positiveNumber(option, argv[++i]);
         else if (option == "--program")
             options.program = argv[++i];
         else
@@ -308,8 +317,13 @@ int main(int argc, char** argv)
             measureHeadlessLineRate(options.program, options.lineSeconds);
             return 0;
         }
+        if (options.storeOnly) {
+            measureStoreSustained(options.program, options.storeReports);
+            return 0;
+        }
         measureTrendRedraw();
         const double perSecond = measureThroughput(options.program, options.reports);
+        measureStoreSustained(options.program, options.storeReports);
         measureLineRate(options.program, options.lineSeconds, LineRateRun::Window);
         measureLineRate(options.program, options.lineSeconds, LineRateRun::Dashboard);
         measureHeadlessLineRate(options.program, options.lineSeconds);
