@@ -42,17 +42,31 @@ const std::array<LampInfo, 16>& AlarmTracker::Lamps()
     return ReportLamps();
 }
 
-AlarmState AlarmTracker::state(int lamp) const
+const char* AlarmTracker::AlarmName(int alarm)
 {
-    if (lamp < 0 || lamp >= static_cast<int>(open_.size()))
+    if (alarm == CommLost)
+        return "Comm Lost";
+    if (alarm == NoReport)
+        return "No Report";
+    return Lamps()[static_cast<std::size_t>(alarm)].name;
+}
+
+bool AlarmTracker::IsAlarm(int alarm)
+{
+    return alarm >= CommLost || Lamps()[static_cast<std::size_t>(alarm)].alarm;
+}
+
+AlarmState AlarmTracker::state(int alarm) const
+{
+    if (alarm < 0 || alarm >= AlarmCount)
         return AlarmState::Normal;
-    const auto& open = open_[static_cast<std::size_t>(lamp)];
+    const auto& open = open_[static_cast<std::size_t>(alarm)];
     return open ? occurrences_[*open].state : AlarmState::Normal;
 }
 
-bool AlarmTracker::lit(int lamp) const
+bool AlarmTracker::lit(int alarm) const
 {
-    return lamp >= 0 && lamp < static_cast<int>(lit_.size()) && lit_[static_cast<std::size_t>(lamp)];
+    return alarm >= 0 && alarm < AlarmCount && lit_[static_cast<std::size_t>(alarm)];
 }
 
 std::size_t AlarmTracker::unacknowledgedCount() const
@@ -78,34 +92,48 @@ void AlarmTracker::reportDecoded(const Reading& reading, bool shown)
     // A window that is over is summed up before this report's changes are
     // recorded, so the records stay in the order things happened.
     CloseWindows(reading.timeMilliseconds);
-    bool anyChange = false;
-    for (std::size_t lamp = 0; lamp < lit_.size(); ++lamp) {
-        const bool on = reading.page.LampOn[lamp];
-        if (on == lit_[lamp])
+    bool anyChange = Turn(NoReport, false, reading.timeMilliseconds);
+    for (std::size_t lamp = 0; lamp < LampCount; ++lamp) {
+        if (!Turn(static_cast<int>(lamp), reading.page.LampOn[lamp], reading.timeMilliseconds))
             continue;
-        lit_[lamp] = on;
         anyChange = true;
-        Follow(static_cast<int>(lamp), on, reading.timeMilliseconds);
+        RecordChange(static_cast<int>(lamp), reading.page.LampOn[lamp], reading.timeMilliseconds);
     }
     if (anyChange)
         emit changed();
 }
 
-void AlarmTracker::Follow(int lamp, bool on, std::int64_t timeMs)
+void AlarmTracker::portOpened(int) { FollowLink(CommLost, false); }
+void AlarmTracker::portReopened(int) { FollowLink(CommLost, false); }
+void AlarmTracker::portOpenFailed(int) { FollowLink(CommLost, true); }
+void AlarmTracker::portLost(int) { FollowLink(CommLost, true); }
+void AlarmTracker::unitSilent(int) { FollowLink(NoReport, true); }
+
+void AlarmTracker::FollowLink(int alarm, bool on)
 {
-    if (Lamps()[static_cast<std::size_t>(lamp)].alarm) {
-        const QDateTime when = QDateTime::fromMSecsSinceEpoch(timeMs);
-        if (on)
-            Raise(lamp, when);
-        else
-            Clear(lamp, when);
-    }
-    RecordChange(lamp, on, timeMs);
+    if (Turn(alarm, on, core_.NowMilliseconds()))
+        emit changed();
 }
 
-void AlarmTracker::Raise(int lamp, const QDateTime& when)
+bool AlarmTracker::Turn(int alarm, bool on, std::int64_t timeMs)
 {
-    auto& open = open_[static_cast<std::size_t>(lamp)];
+    bool& lit = lit_[static_cast<std::size_t>(alarm)];
+    if (lit == on)
+        return false;
+    lit = on;
+    if (IsAlarm(alarm)) {
+        const QDateTime when = QDateTime::fromMSecsSinceEpoch(timeMs);
+        if (on)
+            Raise(alarm, when);
+        else
+            Clear(alarm, when);
+    }
+    return true;
+}
+
+void AlarmTracker::Raise(int alarm, const QDateTime& when)
+{
+    auto& open = open_[static_cast<std::size_t>(alarm)];
     if (open) {
         // Cleared but not acknowledged yet: the same alarm is back.
         AlarmOccurrence& occurrence = occurrences_[*open];
@@ -114,14 +142,14 @@ void AlarmTracker::Raise(int lamp, const QDateTime& when)
         ++occurrence.raises;
         return;
     }
-    occurrences_.push_back({lamp, when, std::nullopt, AlarmState::RaisedUnacknowledged, 1, ++lastId_});
+    occurrences_.push_back({alarm, when, std::nullopt, AlarmState::RaisedUnacknowledged, 1, ++lastId_});
     open = occurrences_.size() - 1;
     DropFinishedBeyondLimit();
 }
 
-void AlarmTracker::Clear(int lamp, const QDateTime& when)
+void AlarmTracker::Clear(int alarm, const QDateTime& when)
 {
-    auto& open = open_[static_cast<std::size_t>(lamp)];
+    auto& open = open_[static_cast<std::size_t>(alarm)];
     if (!open)
         return;
     AlarmOccurrence& occurrence = occurrences_[*open];
@@ -158,12 +186,11 @@ bool AlarmTracker::AcknowledgeOne(std::size_t index)
         occurrence.state = AlarmState::RaisedAcknowledged;
     } else if (occurrence.state == AlarmState::ClearedUnacknowledged) {
         occurrence.state = AlarmState::Normal;
-        open_[static_cast<std::size_t>(occurrence.lamp)].reset();
+        open_[static_cast<std::size_t>(occurrence.alarm)].reset();
     } else {
         return false;
     }
-    Record(occurrence.lamp, std::string("Alarm ACK ") + Lamps()[static_cast<std::size_t>(occurrence.lamp)].name,
-           core_.NowMilliseconds());
+    Record(occurrence.alarm, std::string("Alarm ACK ") + AlarmName(occurrence.alarm), core_.NowMilliseconds());
     return true;
 }
 
@@ -204,9 +231,9 @@ void AlarmTracker::CloseWindows(std::int64_t nowMs)
                    nowMs);
 }
 
-void AlarmTracker::Record(int lamp, const std::string& text, std::int64_t timeMs)
+void AlarmTracker::Record(int alarm, const std::string& text, std::int64_t timeMs)
 {
     if (core_.settings().AlarmRecords)
         core_.WriteSysLog(NoCode, text);
-    emit recorded(timeMs, Lamps()[static_cast<std::size_t>(lamp)].alarm, QString::fromStdString(text));
+    emit recorded(timeMs, IsAlarm(alarm), QString::fromStdString(text));
 }

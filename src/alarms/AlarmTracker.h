@@ -1,11 +1,18 @@
 #pragma once
 // Alarms that latch. The tracker listens to the monitor core and follows the
 // sixteen lamps of every decoded report, shown on the monitor page or not, so
-// it stays right while the window's analysis switch is off. No window: views
-// read its states and list and redraw on changed(). Lives on the core's
-// thread.
+// it stays right while the window's analysis switch is off, and the link to
+// the unit. No window: views read its states and list and redraw on
+// changed(). Lives on the core's thread.
 //
-// An alarm (a red lamp) goes through the usual states of alarm handling:
+// The alarms are the red lamps and two of the link: "Comm Lost", lit from a
+// lost port or a failed opening (at start or retried) until the port is open,
+// and "No Report", lit from the unit's silence until the next report. The
+// link's alarms have no ON and OFF records of their own: the core's "Comm
+// Lost Port.N", "Comm Open Error Port.N", "No Report 5s" and "Report
+// Resumed" say it.
+//
+// An alarm goes through the usual states of alarm handling:
 //   Normal -- lit --> RaisedUnacknowledged
 //   RaisedUnacknowledged -- acknowledged --> RaisedAcknowledged -- dark --> Normal
 //   RaisedUnacknowledged -- dark --> ClearedUnacknowledged -- acknowledged --> Normal
@@ -17,8 +24,8 @@
 // states and no occurrences; they are only recorded.
 //
 // Records (system records, code 0): "Alarm ON <name>", "Alarm OFF <name>",
-// "Alarm ACK <name>", "Status ON <name>", "Status OFF <name>", with the lamp
-// names of Lamps(). [Alarm] Records=0 keeps them out of the history; states,
+// "Alarm ACK <name>", "Status ON <name>", "Status OFF <name>", with the
+// names of AlarmName(). [Alarm] Records=0 keeps them out of the history; states,
 // list and the recorded() signal are the same either way. The setting is read when a record is
 // due, so settings loaded after the tracker was made are in effect.
 //
@@ -40,8 +47,8 @@
 // as dark, so an alarm already lit at the first report is a raise (recorded
 // and waiting for acknowledgement: the operator must see it) and a lit status
 // lamp gives its "Status ON" record, so the history says what the unit showed
-// when watching began. Silence or a lost port changes nothing: alarms stay
-// latched as they were, and the first report afterwards is compared with the
+// when watching began. Silence or a lost port changes no lamp: lamp alarms
+// stay latched as they were, and the first report afterwards is compared with the
 // last one before, so an alarm lit throughout is the same raise and one that
 // went dark meanwhile clears at that report.
 #include "alarms/FlapWindow.h"
@@ -64,7 +71,7 @@ enum class AlarmState { Normal, RaisedUnacknowledged, RaisedAcknowledged, Cleare
 
 // One raise of one alarm, for the alarm list.
 struct AlarmOccurrence {
-    int lamp;  // 0..15, index into LampOn and Lamps()
+    int alarm;  // a lamp (0..15, index into LampOn and Lamps()), CommLost or NoReport
     QDateTime raised;
     std::optional<QDateTime> cleared;  // the last clear; none while lit
     AlarmState state;                  // of this occurrence
@@ -82,6 +89,11 @@ public:
     using LampInfo = ::LampInfo;
     using AlarmOccurrence = ::AlarmOccurrence;
 
+    // The link's alarms, numbered after the lamps.
+    static constexpr int CommLost = static_cast<int>(LampCount);
+    static constexpr int NoReport = CommLost + 1;
+    static constexpr int AlarmCount = NoReport + 1;
+
     // Beyond this many occurrences the oldest finished (Normal) one goes;
     // one that still waits for the operator is never dropped.
     static constexpr std::size_t MaxOccurrences = 1000;
@@ -93,9 +105,11 @@ public:
 
     // Indexed like LampOn: PNL1..PNL8, then PNL11..PNL18.
     static const std::array<LampInfo, 16>& Lamps();
+    // A lamp's caption, "Comm Lost" or "No Report".
+    static const char* AlarmName(int alarm);
 
-    AlarmState state(int lamp) const;  // Normal for status lamps
-    bool lit(int lamp) const;          // as the last report showed it
+    AlarmState state(int alarm) const;  // Normal for status lamps
+    bool lit(int alarm) const;          // a lamp as the last report showed it; the link as it is
     const std::deque<AlarmOccurrence>& occurrences() const { return occurrences_; }  // oldest first
     // The index into occurrences() of the one numbered `id`; none once dropped.
     std::optional<std::size_t> indexOf(std::uint64_t id) const;
@@ -121,21 +135,30 @@ signals:
 
 private:
     void reportDecoded(const Reading& reading, bool shown) override;
+    void portOpened(int port) override;
+    void portOpenFailed(int port) override;
+    void portLost(int port) override;
+    void portReopened(int port) override;
+    void unitSilent(int seconds) override;
 
-    void Follow(int lamp, bool on, std::int64_t timeMs);
-    void Raise(int lamp, const QDateTime& when);
-    void Clear(int lamp, const QDateTime& when);
+    static bool IsAlarm(int alarm);
+    // Lights or darkens one alarm or lamp, raising or clearing an alarm;
+    // false when it was so already.
+    bool Turn(int alarm, bool on, std::int64_t timeMs);
+    void FollowLink(int alarm, bool on);
+    void Raise(int alarm, const QDateTime& when);
+    void Clear(int alarm, const QDateTime& when);
     bool AcknowledgeOne(std::size_t occurrence);
     void DropFinishedBeyondLimit();
     void RecordChange(int lamp, bool on, std::int64_t timeMs);
     void CloseWindows(std::int64_t nowMs);
-    void Record(int lamp, const std::string& text, std::int64_t timeMs);
+    void Record(int alarm, const std::string& text, std::int64_t timeMs);
 
     MonitorCore& core_;
-    std::array<bool, 16> lit_{};
-    std::array<FlapWindow, 16> windows_{};
+    std::array<bool, AlarmCount> lit_{};
+    std::array<FlapWindow, LampCount> windows_{};
     // Per alarm, the occurrence that is not Normal yet, if any.
-    std::array<std::optional<std::size_t>, 16> open_{};
+    std::array<std::optional<std::size_t>, AlarmCount> open_{};
     std::deque<AlarmOccurrence> occurrences_;
     std::uint64_t lastId_ = 0;
     QTimer* tick_ = nullptr;

@@ -86,7 +86,7 @@ void AlarmList::refresh(qint64 nowMs)
 void AlarmList::showOccurrence(int row, const AlarmOccurrence& occurrence)
 {
     const qint64 endMs = occurrence.cleared ? occurrence.cleared->toMSecsSinceEpoch() : nowMs_;
-    QString name = QString::fromUtf8(AlarmTracker::Lamps()[static_cast<std::size_t>(occurrence.lamp)].name);
+    QString name = QString::fromUtf8(AlarmTracker::AlarmName(occurrence.alarm));
     if (occurrence.raises > 1)
         name += QStringLiteral(" x%1").arg(occurrence.raises);
     const QStringList texts{name, TimeText(occurrence.raised),

@@ -104,18 +104,18 @@ void DashboardWindow::alarmsChanged()
 void DashboardWindow::markNewRaises()
 {
     // Raise times are whole seconds: within the newest second marked, the
-    // lamps already marked tell the new raises from the old.
+    // alarms already marked tell the new raises from the old.
     for (const AlarmOccurrence& occurrence : tracker_.occurrences()) {
         const qint64 raisedMs = occurrence.raised.toMSecsSinceEpoch();
-        const bool seen = raisedMs < lastMarkedMs_ || (raisedMs == lastMarkedMs_ && markedAtLast_.contains(occurrence.lamp));
+        const bool seen = raisedMs < lastMarkedMs_ || (raisedMs == lastMarkedMs_ && markedAtLast_.contains(occurrence.alarm));
         if (seen)
             continue;
         if (raisedMs > lastMarkedMs_) {
             lastMarkedMs_ = raisedMs;
             markedAtLast_.clear();
         }
-        markedAtLast_.insert(occurrence.lamp);
-        trends_.markAlarm(raisedMs, QString::fromUtf8(AlarmTracker::Lamps()[static_cast<std::size_t>(occurrence.lamp)].name));
+        markedAtLast_.insert(occurrence.alarm);
+        trends_.markAlarm(raisedMs, QString::fromUtf8(AlarmTracker::AlarmName(occurrence.alarm)));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "alarms/TrackerFixture.h"
 #include "support/PseudoTerminal.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 #include <string>
@@ -52,7 +53,7 @@ TEST_F(TrackerFixture, AnOccurrenceKeepsItsTimesAndANewOneStartsOnlyOnceTheLastI
     Show(0, {FHigh});
     Show(2500, {});
     const AlarmOccurrence first = tracker->occurrences().at(0);
-    EXPECT_EQ(first.lamp, FHigh);
+    EXPECT_EQ(first.alarm, FHigh);
     EXPECT_EQ(first.raised, QDateTime::fromMSecsSinceEpoch(StartMs()));
     EXPECT_EQ(first.cleared, QDateTime::fromMSecsSinceEpoch(StartMs() + 2500));
     EXPECT_EQ(first.raises, 1);
@@ -113,7 +114,7 @@ TEST_F(TrackerFixture, StatusLampsAreRecordedAndFoldedButNeverWaitForTheOperator
     EXPECT_EQ(tracker->unacknowledgedCount(), 0u);
 }
 
-TEST_F(TrackerFixture, SilenceAndALostPortLeaveAlarmsLatchedAndTheNextReportIsComparedWithTheLast)
+TEST_F(TrackerFixture, SilenceAndALostPortLeaveLampAlarmsLatchedAndTheNextReportIsComparedWithTheLast)
 {
     Track();
     Show(0, {FHigh, Water1});
@@ -127,7 +128,9 @@ TEST_F(TrackerFixture, SilenceAndALostPortLeaveAlarmsLatchedAndTheNextReportIsCo
     Show(60000, {FHigh});
     EXPECT_EQ(NewRecords(), QStringList{"Alarm OFF Water 1"});
     EXPECT_EQ(tracker->state(FHigh), AlarmState::RaisedUnacknowledged);
-    EXPECT_EQ(tracker->occurrences().size(), 2u);
+    const auto lampOccurrences = std::count_if(tracker->occurrences().begin(), tracker->occurrences().end(),
+                                               [](const AlarmOccurrence& o) { return o.alarm < AlarmTracker::CommLost; });
+    EXPECT_EQ(lampOccurrences, 2);
 }
 
 TEST_F(TrackerFixture, TheListKeepsItsNewestFinishedOccurrencesAndEveryOneThatWaits)
@@ -150,7 +153,7 @@ TEST_F(TrackerFixture, TheListKeepsItsNewestFinishedOccurrencesAndEveryOneThatWa
 
     const auto& list = tracker->occurrences();
     ASSERT_EQ(list.size(), AlarmTracker::MaxOccurrences);
-    EXPECT_EQ(list.front().lamp, Water1);
+    EXPECT_EQ(list.front().alarm, Water1);
     EXPECT_EQ(list.back().raised, QDateTime::fromMSecsSinceEpoch(StartMs() + ms - 2000));
     EXPECT_EQ(tracker->unacknowledgedCount(), 1u);
     tracker->acknowledge(0);

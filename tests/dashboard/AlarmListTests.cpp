@@ -122,7 +122,7 @@ TEST_F(AlarmListTest, AnAlarmDroppedFromTheListWhileSelectedLeavesNothingSelecte
     ASSERT_EQ(tracker->state(FHigh), AlarmState::RaisedUnacknowledged);
 
     Show(ms += 2000, {FHigh, Fuse});  // one more: the oldest finished one goes
-    ASSERT_EQ(tracker->occurrences().front().lamp, FHigh);
+    ASSERT_EQ(tracker->occurrences().front().alarm, FHigh);
     Acknowledge();
     EXPECT_EQ(tracker->unacknowledgedCount(), 2u) << "before the list is filled again";
     Refresh();
@@ -132,4 +132,24 @@ TEST_F(AlarmListTest, AnAlarmDroppedFromTheListWhileSelectedLeavesNothingSelecte
     Acknowledge();
     EXPECT_EQ(tracker->state(FHigh), AlarmState::RaisedUnacknowledged) << "the row below took nothing over";
     EXPECT_EQ(tracker->state(Fuse), AlarmState::RaisedUnacknowledged);
+}
+
+TEST_F(AlarmListTest, TheLinksAlarmsAreRowsAcknowledgedLikeTheLamps)
+{
+    Track();
+    list = std::make_unique<AlarmList>(*tracker);
+    Listener().unitSilent(5);
+    Listener().portLost(3);
+    Refresh();
+    QTableWidget* table = list->table();
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("Comm Lost"));
+    EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("No Report"));
+    EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("ON, not acknowledged"));
+
+    table->selectRow(0);
+    Acknowledge();
+    Refresh();
+    EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("ON, acknowledged"));
+    EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Alarm ACK Comm Lost"));
 }

@@ -40,12 +40,24 @@ protected:
     DashboardWindow& OpenDashboard(const QByteArray& settings = {})
     {
         Start("[Alarm]\nSilenceSeconds=3\n" + settings);
+        return ShowDashboard();
+    }
+
+    DashboardWindow& ShowDashboard()
+    {
         tracker = std::make_unique<AlarmTracker>(*core);
         trends = std::make_unique<TrendRecorder>();
         core->addObserver(*trends);
         dashboard = std::make_unique<DashboardWindow>(DashboardWindow::Parts{*core, *tracker, *trends, clock});
         dashboard->show();
         return *dashboard;
+    }
+
+    // The same on an open port, which can fall silent.
+    DashboardWindow& OpenDashboardOn(const PseudoTerminal& line)
+    {
+        StartOnDevice(2, QString::fromStdString(line.slavePath()), "[Alarm]\nSilenceSeconds=3\n");
+        return ShowDashboard();
     }
 
     void TearDown() override
@@ -101,12 +113,7 @@ TEST_F(DashboardTest, DigitsAreAtLeastFortyEightPixelsAndGrowWithTheWindow)
 TEST_F(DashboardTest, SilenceShowsAFullWidthBannerUntilReportsReturn)
 {
     PseudoTerminal line;
-    core.reset();
-    StartOnDevice(2, QString::fromStdString(line.slavePath()), "[Alarm]\nSilenceSeconds=3\n");
-    tracker = std::make_unique<AlarmTracker>(*core);
-    trends = std::make_unique<TrendRecorder>();
-    dashboard = std::make_unique<DashboardWindow>(DashboardWindow::Parts{*core, *tracker, *trends, clock});
-    dashboard->show();
+    OpenDashboardOn(line);
     core->AssembleReceived(ExampleReport());
     EXPECT_FALSE(dashboard->banner()->isVisible());
 
@@ -147,4 +154,20 @@ TEST_F(DashboardTest, AlarmsAreListedAndAcknowledgedFromTheKeyboard)
     QTest::keyClick(table, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(tracker->unacknowledgedCount(), 0u) << "Ctrl+Return acknowledges all";
     EXPECT_EQ(AlarmList::DurationText(3'723'000), QStringLiteral("1:02:03"));
+}
+
+TEST_F(DashboardTest, ASilentUnitIsListedAndMarkedOnTheTrendAsAnAlarm)
+{
+    PseudoTerminal line;
+    OpenDashboardOn(line);
+    AdvanceSeconds(3);
+    core->Tick();
+
+    QTableWidget* table = dashboard->alarms()->table();
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("No Report"));
+    const qint64 now = clock.NowMilliseconds();
+    const std::vector<AlarmMark> marks = trends->alarmMarks(now - 1000, now + 1000);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].text, QStringLiteral("No Report"));
 }
