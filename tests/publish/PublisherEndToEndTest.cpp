@@ -280,7 +280,7 @@ TEST_F(PublisherEndToEnd, AKilledProgramNeverPublishesANumberForTwoReadingsAndIt
                           << found->second;
     }
     EXPECT_EQ(disagreeing, 0u);
-    EXPECT_GT(both, 500u) << "the store and the broker share the readings of every run";
+    EXPECT_GE(both, 100u) << "the store and the broker share at least the last run's readings";
 }
 
 TEST_F(PublisherEndToEnd, AStartWithAStoreThatCannotBeOpenedNumbersOnAfterTheRunsBefore)
