@@ -182,8 +182,8 @@ int main(int argc, char** argv)
     }
     TemporaryFolder absentFolder;
     const std::string port = "Port=" + std::to_string(broker.port()) + "\n";
-    return MeasureThroughput(broker, folder, readings) && MeasureLineRate("line_rate_store_mqtt", port, &broker, lineSeconds)
-                   && MeasureLineRateWithoutBroker(absentFolder, lineSeconds)
-               ? 0
-               : 1;
+    const bool measured = MeasureThroughput(broker, folder, readings)
+                          && MeasureLineRate("line_rate_store_mqtt", port, &broker, lineSeconds)
+                          && MeasureLineRateWithoutBroker(absentFolder, lineSeconds);
+    return measured ? 0 : 1;
 }

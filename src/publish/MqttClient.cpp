@@ -84,10 +84,7 @@ std::string MqttClient::start(const Options& options, Listener& listener)
     mosquitto_log_callback_set(mosq_, &MqttClient::OnLog);
     const int firstTry = mosquitto_connect_async(mosq_, options.host.c_str(), options.port, options.keepAlive);
     const int firstError = errno;
-    thread_ = std::thread([this, firstTry, firstError] {
-        errno = firstError;
-        Run(firstTry);
-    });
+    thread_ = std::thread([this, firstTry, firstError] { Run(firstTry, firstError); });
     return {};
 }
 
@@ -139,12 +136,13 @@ void MqttClient::stop()
     thread_.join();
 }
 
-void MqttClient::Run(int firstTry)
+void MqttClient::Run(int firstTry, int firstError)
 {
     RetryPace pace(retryStep_);
     int begun = firstTry;
+    int beginError = firstError;
     while (true) {
-        TryEnd end = Serve(begun);
+        TryEnd end = Serve(begun, beginError);
         if (Stopping())
             return;
         const auto wait = pace.after(end.outcome);
@@ -162,21 +160,23 @@ void MqttClient::Run(int firstTry)
         }
         mosquitto_log_callback_set(mosq_, &MqttClient::OnLog);
         begun = mosquitto_reconnect_async(mosq_);
+        beginError = errno;
     }
 }
 
-MqttClient::TryEnd MqttClient::Serve(int begun)
+MqttClient::TryEnd MqttClient::Serve(int begun, int beginError)
 {
     if (begun != MOSQ_ERR_SUCCESS)
-        return Failed(begun);
+        return Failed(begun, beginError);
     // A broker that takes the connection but never answers is given up on
     // like one that cannot be reached.
     const auto deadline = std::chrono::steady_clock::now() + RetryPace(retryStep_).longest();
     while (!Stopping()) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const int rc = mosquitto_loop(mosq_, accepted_ ? LoopTimeoutMs : std::clamp<int>(left.count(), 1, LoopTimeoutMs), 1);
+        const int timeoutMs = accepted_ ? LoopTimeoutMs : std::clamp<int>(left.count(), 1, LoopTimeoutMs);
+        const int rc = mosquitto_loop(mosq_, timeoutMs, 1);
         if (rc != MOSQ_ERR_SUCCESS)
-            return accepted_ ? TryEnd{RetryPace::Outcome::Accepted, {}} : Failed(rc);
+            return accepted_ ? TryEnd{RetryPace::Outcome::Accepted, {}} : Failed(rc, errno);
         if (accepted_)
             continue;
         const std::string problem = HandshakeSocketProblem();
@@ -189,12 +189,11 @@ MqttClient::TryEnd MqttClient::Serve(int begun)
     return {RetryPace::Outcome::Accepted, {}};
 }
 
-MqttClient::TryEnd MqttClient::Failed(int error)
+MqttClient::TryEnd MqttClient::Failed(int error, int systemError)
 {
     using Kind = TryFailure::Kind;
     if (refusal_ != 0)
         return {RetryPace::Outcome::Refused, {.kind = Kind::Refused, .reason = MqttRefusalText(refusal_)}};
-    const int systemError = errno;
     std::string tlsError;
     {
         const std::lock_guard lock(mutex_);
@@ -204,8 +203,7 @@ MqttClient::TryEnd MqttClient::Failed(int error)
     // behind it (a proxy whose broker is away, a broker that stops): nothing
     // was refused.
     if (tlsError == OpenSslClosedMidHandshake)
-        return {RetryPace::Outcome::Unreachable,
-                {.kind = Kind::Unreachable, .reason = ClosedByTheBroker}};
+        return {RetryPace::Outcome::Unreachable, {.kind = Kind::Unreachable, .reason = ClosedByTheBroker}};
     if (error == MOSQ_ERR_TLS || !tlsError.empty())
         return {RetryPace::Outcome::Refused,
                 {.kind = Kind::TlsRefused, .reason = tlsError.empty() ? MqttErrorText(error) : tlsError}};

@@ -74,11 +74,13 @@ private:
     };
 
     std::string Configure(const Options& options);
-    void Run(int firstTry);
-    // Serves the try begun with `begun` (libmosquitto's answer) until it
-    // ends: the connection is lost, or it never came about.
-    TryEnd Serve(int begun);
-    TryEnd Failed(int error);
+    void Run(int firstTry, int firstError);
+    // Serves the try begun with `begun` (libmosquitto's answer, with errno
+    // as it left it) until it ends: the connection is lost, or it never
+    // came about.
+    TryEnd Serve(int begun, int beginError);
+    // A try that came to libmosquitto's `error`, with errno `systemError`.
+    TryEnd Failed(int error, int systemError);
     // A handshake whose socket has failed or been closed: libmosquitto takes
     // the failing call for "try again" and would spin on it.
     std::string HandshakeSocketProblem() const;

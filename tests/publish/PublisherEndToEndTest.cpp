@@ -248,7 +248,8 @@ TEST_P(BrokerAwayEndToEnd, EveryReadingArrivesInOrderWithItsOwnTimeAfterTheBroke
     // restarted broker's own session store and the client's resend of what
     // was not acknowledged decide that order, never more than the publisher
     // lets be in flight.
-    EXPECT_LE(ExpectEveryNumberOnce(subscriber->messages(), Reports), static_cast<std::size_t>(PublishWorker::MaxInflight));
+    EXPECT_LE(ExpectEveryNumberOnce(subscriber->messages(), Reports),
+              static_cast<std::size_t>(PublishWorker::MaxInflight));
     const int port = GetParam() ? broker->tlsPort() : broker->port();
     EXPECT_NE(run.monitor().errors().find("MQTT connection to 127.0.0.1:" + std::to_string(port) + " lost"),
               std::string::npos)
