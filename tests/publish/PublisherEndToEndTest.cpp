@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <limits>
 #include <regex>
@@ -103,6 +104,24 @@ std::map<std::int64_t, std::string> StoredReadings(const std::string& path)
     return bySeq;
 }
 
+// Every number both in the store and published stands for the same reading
+// in both; returns how many there are.
+std::size_t ExpectTheStoreAgrees(const std::map<std::int64_t, std::string>& published, const std::string& storePath)
+{
+    std::size_t both = 0, disagreeing = 0;
+    for (const auto& [seq, reading] : StoredReadings(storePath)) {
+        const auto found = published.find(seq);
+        if (found == published.end())
+            continue;
+        ++both;
+        if (found->second != reading && ++disagreeing == 1)
+            ADD_FAILURE() << "the store's seq " << seq << " is another reading:\n" << reading << "\npublished:\n"
+                          << found->second;
+    }
+    EXPECT_EQ(disagreeing, 0u);
+    return both;
+}
+
 std::int64_t Newest(const std::vector<ReceivedMessage>& messages)
 {
     const auto readings = ReadingsIn(messages);
@@ -166,14 +185,20 @@ protected:
 
     // Runs the program until `more` readings after the newest so far have
     // arrived, then ends it with `signal` (after `delay`, so that a kill
-    // meets the store and the publisher at different points).
-    void RunUntilMore(std::int64_t more, int signal, std::chrono::milliseconds delay = {})
+    // meets the store and the publisher at different points). `midway` runs
+    // when half of them have.
+    void RunUntilMore(std::int64_t more, int signal, std::chrono::milliseconds delay = {},
+                      const std::function<void()>& midway = {})
     {
         const std::int64_t before = Newest(subscriber->messages());
         {
             MonitorRun run(folder);
             ASSERT_TRUE(run.startSimulator({"--interval-ms", "2"})) << run.diagnostics();
             ASSERT_TRUE(run.startMonitor({}, Mode::Headless)) << run.diagnostics();
+            ASSERT_TRUE(subscriber->waitFor([&](const auto& m) { return Covers(m, before + more / 2); }))
+                << run.diagnostics();
+            if (midway)
+                midway();
             ASSERT_TRUE(subscriber->waitFor([&](const auto& m) { return Covers(m, before + more); }))
                 << run.diagnostics();
             std::this_thread::sleep_for(delay);
@@ -268,19 +293,7 @@ TEST_F(PublisherEndToEnd, AKilledProgramNeverPublishesANumberForTwoReadingsAndIt
     }
     ASSERT_NO_FATAL_FAILURE(RunUntilMore(100, SIGTERM));
 
-    const auto published = PublishedReadings(subscriber->messages());
-    const auto stored = StoredReadings(StorePath());
-    std::size_t both = 0, disagreeing = 0;
-    for (const auto& [seq, reading] : stored) {
-        const auto found = published.find(seq);
-        if (found == published.end())
-            continue;
-        ++both;
-        if (found->second != reading && ++disagreeing == 1)
-            ADD_FAILURE() << "the store's seq " << seq << " is another reading:\n" << reading << "\npublished:\n"
-                          << found->second;
-    }
-    EXPECT_EQ(disagreeing, 0u);
+    const std::size_t both = ExpectTheStoreAgrees(PublishedReadings(subscriber->messages()), StorePath());
     EXPECT_GE(both, 100u) << "the store and the broker share at least the last run's readings";
 }
 
@@ -294,14 +307,20 @@ TEST_F(PublisherEndToEnd, AStartWithAStoreThatCannotBeOpenedNumbersOnAfterTheRun
     std::filesystem::rename(StorePath(), StorePath() + ".away");
     std::filesystem::create_directory(StorePath());
     const std::size_t before = subscriber->messages().size();
-    ASSERT_NO_FATAL_FAILURE(RunUntilMore(50, SIGTERM));
+    // The file comes back while the program runs: the readings that waited
+    // go in late, after the first run's rows.
+    ASSERT_NO_FATAL_FAILURE(RunUntilMore(600, SIGTERM, {}, [&] {
+        std::filesystem::remove(StorePath());
+        std::filesystem::rename(StorePath() + ".away", StorePath());
+    }));
 
     const auto messages = subscriber->messages();
-    PublishedReadings(messages);
     const auto secondRun = ReadingsIn({messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end()});
     ASSERT_FALSE(secondRun.empty());
     for (const Published& reading : secondRun)
         EXPECT_GT(reading.seq, firstRunNewest) << "a number of the first run given again";
+    const std::size_t both = ExpectTheStoreAgrees(PublishedReadings(messages), StorePath());
+    EXPECT_GE(both, 600u) << "the first run's readings and the second's, late";
 }
 
 INSTANTIATE_TEST_SUITE_P(Publisher, BrokerAwayEndToEnd, ::testing::Values(false, true),
