@@ -80,9 +80,14 @@ public:
     std::unique_ptr<QtCommEventLoop> CommLoop;
     std::unique_ptr<TComm> Comm1;
     bool PortOpened() const { return portOpened_; }
+    // The operator's choice of port (Comm1's Port): opened by OpenCommPort,
+    // written back for the next start.
     int Port() const;
     void setPort(std::uint8_t port);
-    // Opens the selected port at the selected speed and records the outcome.
+    // The port opened last, or tried last: the one a loss names and the
+    // reopening opens again, whatever has been chosen meanwhile.
+    int PortInUse() const { return portInUse_; }
+    // Opens the chosen port at the selected speed and records the outcome.
     bool OpenCommPort();
     void ClosePort();
     void Comm1CommLost(TComm& Sender);
@@ -193,6 +198,7 @@ private:
     std::int32_t receivedCount_ = 0;
     std::int32_t ngCount_ = 0;
     int speedIndex_ = 1;
+    std::uint8_t portInUse_ = 0;
     bool portOpened_ = false;
     bool reopenWanted_ = false;
     bool started_ = false;

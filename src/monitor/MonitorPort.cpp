@@ -41,18 +41,28 @@ void MonitorCore::setPort(std::uint8_t port)
 
 bool MonitorCore::OpenCommPort()
 {
+    portInUse_ = Comm1->Port();
     if (TryOpen()) {
         RecordOpened();
-        Notify(&MonitorObserver::portOpened, Port());
+        Notify(&MonitorObserver::portOpened, PortInUse());
         return true;
     }
-    WriteSysLog(OpenErrorCode, WithPort("Comm Open Error Port.", Port()));
-    Notify(&MonitorObserver::portOpenFailed, Port());
+    WriteSysLog(OpenErrorCode, WithPort("Comm Open Error Port.", PortInUse()));
+    Notify(&MonitorObserver::portOpenFailed, PortInUse());
     return false;
 }
 
 bool MonitorCore::TryOpen()
 {
+    // Comm1 opens the port its Port names; that is the operator's choice,
+    // so it names the port in use for the opening and is given back after.
+    struct ChoiceKept {
+        TComm& comm;
+        const std::uint8_t chosen = comm.Port();
+        ~ChoiceKept() { comm.setPort(chosen); }
+    };
+    const ChoiceKept kept{*Comm1};
+    Comm1->setPort(portInUse_);
     try {
         if (speedIndex_ >= 0 && speedIndex_ < static_cast<int>(SpeedOfIndex.size()))
             Comm1->setBaudRate(SpeedOfIndex[static_cast<std::size_t>(speedIndex_)]);
@@ -69,7 +79,7 @@ bool MonitorCore::TryOpen()
 
 void MonitorCore::RecordOpened()
 {
-    WriteSysLog(OpenedCode, WithPort("Comm Open Complete Port.", Port()));
+    WriteSysLog(OpenedCode, WithPort("Comm Open Complete Port.", PortInUse()));
 }
 
 void MonitorCore::ClosePort()
@@ -85,7 +95,7 @@ void MonitorCore::Comm1CommLost(TComm& Sender)
 {
     // The device hung up or vanished (an adapter unplugged): close our side,
     // say so, and open it again once it is back.
-    const int port = Sender.Port();
+    const int port = PortInUse();
     Sender.Close();
     portOpened_ = false;
     silence_.stopWatching();
@@ -105,12 +115,12 @@ void MonitorCore::ReopenIfBack()
 {
     // Tried only once the device file is there again, so a missing device
     // costs one stat a second and no records.
-    if (portOpened_ || !reopenWanted_ || !settings_.AutoReopen || !DeviceExists(Comm1->DevicePath()))
+    if (portOpened_ || !reopenWanted_ || !settings_.AutoReopen || !DeviceExists(Comm1->DevicePathOf(portInUse_)))
         return;
     if (!TryOpen())
         return;
     RecordOpened();
-    Notify(&MonitorObserver::portReopened, Port());
+    Notify(&MonitorObserver::portReopened, PortInUse());
 }
 
 void MonitorCore::CheckSilence()

@@ -80,7 +80,12 @@ void TComm::setEventMask(TCommEventMask value)
 
 std::string TComm::DevicePath() const
 {
-    return Devices_.pathOf(Port_);
+    return DevicePathOf(Port_);
+}
+
+std::string TComm::DevicePathOf(std::uint8_t port) const
+{
+    return Devices_.pathOf(port);
 }
 
 bool TComm::IsOpen() const

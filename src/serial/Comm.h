@@ -117,6 +117,7 @@ public:
     void setPortDevices(const PortDevices& devices) { Devices_ = devices; }
     // The device file the current Port names, empty when it names none.
     std::string DevicePath() const;
+    std::string DevicePathOf(std::uint8_t port) const;
 
     // True while the watch is to keep watching.
     bool Active() const;

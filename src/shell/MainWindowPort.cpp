@@ -101,7 +101,7 @@ void TQV_Monitor_Form::reportsResumed()
 {
     ShowStale(false);
     if (Core.PortOpened())
-        ShowPortState(Core.Port());
+        ShowPortState(Core.PortInUse());
 }
 
 void TQV_Monitor_Form::ShowStale(bool stale)

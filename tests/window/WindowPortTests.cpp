@@ -1,0 +1,86 @@
+// The port on the main window when its device goes away and comes back: the
+// port that was open is named and opened again, and the status bar tells
+// what holds now.
+#include "window/WindowFixture.h"
+
+#include "serial/CommPortNoBox.h"
+#include "serial/Comm.h"
+#include "shell/StatusBar.h"
+#include "support/PseudoTerminal.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class WindowPort : public WindowFixture {
+protected:
+    // The window on COM4, a link the test can unplug and plug in again;
+    // `devices` adds lines to the section Devices.
+    TQV_Monitor_Form& OpenOnLink(const QByteArray& devices = {}, const QByteArray& extra = {})
+    {
+        link = temp.file(QStringLiteral("unit-line"));
+        PlugIn();
+        return Open(SettingsWithHistory("[Devices]\nCOM4=" + link.toUtf8() + "\n" + devices + "[Port]\nComm=4\n"
+                                        + extra));
+    }
+
+    // The adapter pulled out: the line hangs up, its device file goes.
+    void Unplug()
+    {
+        line->closeMaster();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !core->PortOpened(); }, 10000));
+        QFile::remove(link);
+        line.reset();
+    }
+
+    // A new line under the same device file, found at the next check.
+    void PlugIn()
+    {
+        line = std::make_unique<PseudoTerminal>();
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(QString::fromStdString(line->slavePath()), link));
+    }
+
+    void AdvanceSeconds(int seconds)
+    {
+        counter.ticks += seconds * counter.ticksPerSecond;
+        core->Tick();
+    }
+
+    QString link;
+    std::unique_ptr<PseudoTerminal> line;
+};
+
+} // namespace
+
+// A port chosen in the list while one is open is for the next start: the
+// loss and the reopening are about the port that was open.
+TEST_F(WindowPort, ALostPortIsNamedAndOpenedAgainAsTheOneThatWasOpenNotTheOneChosenMeanwhile)
+{
+    PseudoTerminal chosenLine;
+    auto& w = OpenOnLink("COM12=" + QByteArray::fromStdString(chosenLine.slavePath()) + "\n",
+                         "[SYSTEM]\nPORT_SELECT=1\n");
+    ASSERT_TRUE(w.Core.PortOpened());
+    w.CommPortNoBox1->lineEdit()->clear();
+    QTest::keyClicks(w.CommPortNoBox1->lineEdit(), QStringLiteral("COM12"));
+    ASSERT_EQ(w.Core.Port(), 12);
+
+    Unplug();
+    EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Comm Lost Port.4"));
+    EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("Lost COMM:4"));
+
+    PlugIn();
+    AdvanceSeconds(1);
+    ASSERT_TRUE(w.Core.PortOpened());
+    EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Comm Open Complete Port.4"));
+    EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("COMM:4"));
+    line->send(ExampleReport());
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.Core.ReceivedCount() == 1; }, 10000)) << "COM4's line is the one open";
+
+    EXPECT_EQ(w.Core.Port(), 12) << "the choice stays for the next start";
+    Close();
+    EXPECT_TRUE(Settings().contains(QStringLiteral("Comm=12")));
+}
