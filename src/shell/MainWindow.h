@@ -202,6 +202,7 @@ private:
     void ShowPortState(int port);
     void OfferPortChoice();
     void ShowStale(bool stale);
+    void ShowPortPanel(const QString& text, bool alarming);
     void AddListLine(std::string_view Text, int RecordType);
     void TrimList(int LineCount);
     void BindSwitch(QCheckBox* box, bool MonitorSwitches::*field);
@@ -234,4 +235,5 @@ private:
     bool ending_ = false;
     bool destroyed_ = false;
     bool problemShown_ = false;
+    bool staleShown_ = false;
 };

@@ -66,8 +66,12 @@ void TQV_Monitor_Form::portReopened(int port)
 void TQV_Monitor_Form::ShowPortState(int port)
 {
     ToolButton3->hide();
-    if (!Core.Silent())
-        StatusBar1->setPanelText(1, QStringLiteral("COMM:%1").arg(port));
+    // A port open again to a unit that is still silent: both are true.
+    const QString opened = QStringLiteral("COMM:%1").arg(port);
+    if (Core.Silent())
+        ShowPortPanel(opened + QStringLiteral(" 受信なし"), true);
+    else
+        ShowPortPanel(opened, false);
 }
 
 void TQV_Monitor_Form::portOpenFailed(int port)
@@ -79,7 +83,8 @@ void TQV_Monitor_Form::portOpenFailed(int port)
 
 void TQV_Monitor_Form::portLost(int port)
 {
-    StatusBar1->setPanelText(1, QStringLiteral("Lost COMM:%1").arg(port));
+    ShowStale(true);
+    ShowPortPanel(QStringLiteral("Lost COMM:%1").arg(port), true);
     OfferPortChoice();
 }
 
@@ -94,23 +99,29 @@ void TQV_Monitor_Form::OfferPortChoice()
 void TQV_Monitor_Form::unitSilent(int)
 {
     ShowStale(true);
-    StatusBar1->setPanelText(1, QStringLiteral("受信なし"));
+    ShowPortPanel(QStringLiteral("受信なし"), true);
 }
 
 void TQV_Monitor_Form::reportsResumed()
 {
-    ShowStale(false);
     if (Core.PortOpened())
         ShowPortState(Core.PortInUse());
 }
 
+void TQV_Monitor_Form::ShowPortPanel(const QString& text, bool alarming)
+{
+    // Red while the unit is not heard, so nobody reads old values as current.
+    StatusBar1->setPanelText(1, text);
+    StatusBar1->Panel(1)->setStyleSheet(alarming ? QStringLiteral("color: white; background: red;") : QString());
+}
+
 void TQV_Monitor_Form::ShowStale(bool stale)
 {
-    // Values and lamps that no longer follow the unit are drawn disabled, and
-    // the port's panel turns red, so nobody reads old values as current.
+    // Values and lamps that no longer follow the unit (silent, or its port
+    // lost) are drawn disabled until the next report.
+    staleShown_ = stale;
     for (TFixedLabel* value : {LIDC, LEDC, LIHF, LFRQ, LTH1, LTH2, LPOW, RD_Date})
         value->setEnabled(!stale);
     for (TPanelLamp* lamp : Lamps)
         lamp->setEnabled(!stale);
-    StatusBar1->Panel(1)->setStyleSheet(stale ? QStringLiteral("color: white; background: red;") : QString());
 }

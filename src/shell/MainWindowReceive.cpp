@@ -28,6 +28,10 @@ QString ReceiveTimeText(const QDateTime& time)
 
 void TQV_Monitor_Form::reportDecoded(const Reading& reading, bool shown)
 {
+    // Any report, shown or held back by the change filter, says the unit is
+    // heard again.
+    if (staleShown_)
+        ShowStale(false);
     if (!shown)
         return;
     const DecodedReport& page = reading.page;

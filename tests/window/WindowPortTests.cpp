@@ -3,6 +3,7 @@
 // what holds now.
 #include "window/WindowFixture.h"
 
+#include "instruments/PanelLamp.h"
 #include "serial/CommPortNoBox.h"
 #include "serial/Comm.h"
 #include "shell/StatusBar.h"
@@ -83,4 +84,55 @@ TEST_F(WindowPort, ALostPortIsNamedAndOpenedAgainAsTheOneThatWasOpenNotTheOneCho
     EXPECT_EQ(w.Core.Port(), 12) << "the choice stays for the next start";
     Close();
     EXPECT_TRUE(Settings().contains(QStringLiteral("Comm=12")));
+}
+
+TEST_F(WindowPort, APortOpenedAgainWhileTheUnitIsSilentShowsThePortAndTheSilence)
+{
+    auto& w = OpenOnLink({}, "[Alarm]\nSilenceSeconds=3\n");
+    ASSERT_TRUE(w.Core.PortOpened());
+    w.Core.AssembleReceived(ExampleReport());
+    AdvanceSeconds(3);
+    ASSERT_TRUE(w.Core.Silent());
+    Unplug();
+    EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("Lost COMM:4"));
+
+    PlugIn();
+    AdvanceSeconds(1);
+    ASSERT_TRUE(w.Core.PortOpened());
+    EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("COMM:4 受信なし"));
+    EXPECT_TRUE(w.StatusBar1->Panel(1)->styleSheet().contains(QStringLiteral("red")));
+
+    w.Core.AssembleReceived(OtherReport());
+    EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("COMM:4"));
+    EXPECT_TRUE(w.StatusBar1->Panel(1)->styleSheet().isEmpty());
+}
+
+// Nothing the unit shows is current once its port is lost: the values and
+// lamps look stale, as for a silent unit, until a report comes again.
+TEST_F(WindowPort, ALostPortLooksStaleUntilTheNextReport)
+{
+    auto& w = OpenOnLink();
+    w.Core.AssembleReceived(ExampleReport());
+    const auto shownLive = [&w] {
+        QStringList live;
+        for (QWidget* shown : std::initializer_list<QWidget*>{w.LEDC, w.LPOW, w.RD_Date, w.Lamps[0], w.Lamps[15]})
+            if (shown->isEnabled())
+                live << shown->objectName();
+        return live;
+    };
+    ASSERT_EQ(shownLive().size(), 5);
+
+    Unplug();
+    AdvanceSeconds(35);
+    EXPECT_EQ(shownLive(), QStringList()) << "35 s after the loss";
+    EXPECT_TRUE(w.StatusBar1->Panel(1)->styleSheet().contains(QStringLiteral("red")));
+
+    PlugIn();
+    AdvanceSeconds(1);
+    ASSERT_TRUE(w.Core.PortOpened());
+    EXPECT_EQ(shownLive(), QStringList()) << "open again, but nothing new from the unit yet";
+
+    w.Core.AssembleReceived(OtherReport());
+    EXPECT_EQ(shownLive().size(), 5);
+    EXPECT_EQ(w.LEDC->text(), QStringLiteral("199V"));
 }
