@@ -141,6 +141,8 @@ void DashboardWindow::showLatest()
         tiles_[i]->showValue(latest_->first[i]);
     lamps_->showLamps(latest_->second);
     latest_.reset();
+    // Made stale before this reading came (see setStale): it is current.
+    setStale(false);
 }
 
 void DashboardWindow::unitSilent(int seconds)
@@ -152,7 +154,6 @@ void DashboardWindow::unitSilent(int seconds)
 void DashboardWindow::reportsResumed()
 {
     banner_->hide();
-    setStale(false);
 }
 
 void DashboardWindow::portLost(int port)
@@ -173,11 +174,12 @@ void DashboardWindow::portReopened(int)
 
 void DashboardWindow::showPortBack()
 {
-    // A unit still silent keeps its banner until it reports.
+    // A unit still silent keeps its silence banner until it reports; the
+    // values stay stale until a report is shown.
     if (core_.Silent())
-        return;
-    banner_->hide();
-    setStale(false);
+        unitSilent(core_.settings().SilenceSeconds);
+    else
+        banner_->hide();
 }
 
 void DashboardWindow::showBanner(const QString& text)
@@ -188,8 +190,16 @@ void DashboardWindow::showBanner(const QString& text)
 
 void DashboardWindow::setStale(bool stale)
 {
+    if (stale == stale_)
+        return;
+    // A reading that came before is shown first, so it goes stale with the
+    // rest instead of making them look current again.
+    if (stale)
+        showLatest();
+    stale_ = stale;
     for (ValueTile* tile : tiles_)
         tile->setStale(stale);
+    lamps_->setStale(stale);
 }
 
 void DashboardWindow::toggleFullScreen()

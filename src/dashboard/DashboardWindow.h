@@ -99,4 +99,5 @@ private:
     // The newest reading not shown yet: a fast line must not make the large
     // digits cost more than the receiving.
     std::optional<std::pair<ReportValues, std::array<bool, 16>>> latest_;
+    bool stale_ = false;  // silent or its port lost, since the last reading shown
 };

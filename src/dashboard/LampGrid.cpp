@@ -36,6 +36,13 @@ void LampGrid::showLamps(const std::array<bool, 16>& lit)
     }
 }
 
+void LampGrid::setStale(bool stale)
+{
+    stale_ = stale;
+    for (int i = 0; i < 16; ++i)
+        paintLamp(i);
+}
+
 void LampGrid::setCaptionPixels(int pixels)
 {
     for (QLabel* lamp : lamps_) {
@@ -50,7 +57,11 @@ void LampGrid::paintLamp(int index)
 {
     const bool alarm = AlarmTracker::Lamps()[static_cast<std::size_t>(index)].alarm;
     QString style = QStringLiteral("border-radius: 6px; padding: 4px; ");
-    if (!lit_[static_cast<std::size_t>(index)])
+    if (stale_)
+        style += lit_[static_cast<std::size_t>(index)]
+                     ? QStringLiteral("background: #4a4f55; color: #c0c6cc; border: 2px dashed #8a9199;")
+                     : QStringLiteral("background: #2b2f33; color: #6b7580; border: 2px dashed #4a4f55;");
+    else if (!lit_[static_cast<std::size_t>(index)])
         style += QStringLiteral("background: #2b2f33; color: #8a9199;");
     else if (alarm)
         style += QStringLiteral("background: #d00000; color: white;");

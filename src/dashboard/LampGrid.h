@@ -12,6 +12,9 @@ public:
     explicit LampGrid(QWidget* parent = nullptr);
 
     void showLamps(const std::array<bool, 16>& lit);
+    // Lamps that no longer follow the unit: greyed and dashed, lit or not.
+    void setStale(bool stale);
+    bool stale() const { return stale_; }
     bool lit(int lamp) const { return lit_.at(static_cast<std::size_t>(lamp)); }
     QLabel* lamp(int index) const { return lamps_.at(static_cast<std::size_t>(index)); }
     void setCaptionPixels(int pixels);
@@ -21,4 +24,5 @@ private:
 
     std::array<QLabel*, 16> lamps_{};
     std::array<bool, 16> lit_{};
+    bool stale_ = false;
 };

@@ -55,6 +55,7 @@ void ValueTile::showValue(double number)
 
 void ValueTile::setStale(bool stale)
 {
+    stale_ = stale;
     digits_->setStyleSheet(stale ? QStringLiteral("color: #6b7580;") : QString());
 }
 

@@ -14,6 +14,7 @@ public:
 
     void showValue(double number);
     void setStale(bool stale);
+    bool stale() const { return stale_; }
     // The digits' height in pixels; the dashboard sizes them with its window.
     void setDigitPixels(int pixels);
     QString text() const;
@@ -31,6 +32,7 @@ private:
 
     ReportValue value_;
     int askedPixels_ = 48;
+    bool stale_ = false;
     QLabel* name_;
     QLabel* digits_;
     QLabel* unit_;

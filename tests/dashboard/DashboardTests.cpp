@@ -10,6 +10,7 @@
 #include "support/PseudoTerminal.h"
 #include "trends/TrendRecorder.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -170,4 +171,40 @@ TEST_F(DashboardTest, ASilentUnitIsListedAndMarkedOnTheTrendAsAnAlarm)
     const std::vector<AlarmMark> marks = trends->alarmMarks(now - 1000, now + 1000);
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0].text, QStringLiteral("No Report"));
+}
+
+// A lost port makes values and lamps stale, as silence does, until a report
+// is shown again: opening the port again is not enough.
+TEST_F(DashboardTest, ALostPortLooksStaleUntilAReportIsShownAgain)
+{
+    const QString link = temp.file(QStringLiteral("unit-line"));
+    auto line = std::make_unique<PseudoTerminal>();
+    ASSERT_TRUE(QFile::link(QString::fromStdString(line->slavePath()), link));
+    StartOnDevice(2, link, "[Alarm]\nSilenceSeconds=3\n");
+    ShowDashboard();
+    const auto stale = [this] { return dashboard->tile(ReportValue::DcVoltage)->stale() && dashboard->lamps()->stale(); };
+    core->AssembleReceived(ExampleReport());  // waits for the next repaint
+
+    line->closeMaster();
+    ASSERT_TRUE(WaitFor([this] { return !core->PortOpened(); }));
+    EXPECT_EQ(dashboard->banner()->text(), QStringLiteral("Lost COMM:2"));
+    EXPECT_TRUE(stale());
+    dashboard->showLatest();
+    EXPECT_EQ(dashboard->tile(ReportValue::DcVoltage)->text(), QStringLiteral("220")) << "the last reading, shown";
+    EXPECT_TRUE(stale()) << "a reading from before the loss is not current";
+
+    QFile::remove(link);
+    line = std::make_unique<PseudoTerminal>();
+    ASSERT_TRUE(QFile::link(QString::fromStdString(line->slavePath()), link));
+    AdvanceSeconds(1);
+    core->Tick();
+    ASSERT_TRUE(core->PortOpened());
+    EXPECT_FALSE(dashboard->banner()->isVisible());
+    EXPECT_TRUE(stale()) << "open again, but nothing new from the unit yet";
+
+    core->AssembleReceived(OtherReport());
+    dashboard->showLatest();
+    EXPECT_FALSE(dashboard->tile(ReportValue::DcVoltage)->stale());
+    EXPECT_FALSE(dashboard->lamps()->stale());
+    EXPECT_EQ(dashboard->tile(ReportValue::DcVoltage)->text(), QStringLiteral("199"));
 }
