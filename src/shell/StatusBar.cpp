@@ -1,5 +1,7 @@
 #include "shell/StatusBar.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 
 TStatusBar::TStatusBar(const std::vector<int>& panelWidths, QWidget* parent)
@@ -18,9 +20,28 @@ TStatusBar::TStatusBar(const std::vector<int>& panelWidths, QWidget* parent)
     }
 }
 
+namespace {
+
+constexpr int MinimumPixels = 7;
+
+} // namespace
+
 void TStatusBar::setPanelText(int index, const QString& text)
 {
-    Panel(index)->setText(text);
+    QLabel* panel = Panel(index);
+    if (panel->text() == text)
+        return;
+    panel->setText(text);
+    // The panels keep their widths: a text too wide for its panel is drawn
+    // smaller rather than cut off.
+    QFont font = this->font();
+    const qreal room = panel->contentsRect().width();
+    // Glyph widths do not scale smoothly with the size: step down until it fits.
+    for (int pixels = QFontInfo(font).pixelSize();
+         pixels > MinimumPixels && QFontMetricsF(font).horizontalAdvance(text) > room;)
+        font.setPixelSize(--pixels);
+    if (panel->font() != font)
+        panel->setFont(font);
 }
 
 QString TStatusBar::panelText(int index) const

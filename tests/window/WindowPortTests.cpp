@@ -10,6 +10,7 @@
 #include "support/PseudoTerminal.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -101,6 +102,9 @@ TEST_F(WindowPort, APortOpenedAgainWhileTheUnitIsSilentShowsThePortAndTheSilence
     ASSERT_TRUE(w.Core.PortOpened());
     EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("COMM:4 受信なし"));
     EXPECT_TRUE(w.StatusBar1->Panel(1)->styleSheet().contains(QStringLiteral("red")));
+    const QLabel* panel = w.StatusBar1->Panel(1);
+    EXPECT_LE(QFontMetricsF(panel->font()).horizontalAdvance(panel->text()), panel->contentsRect().width())
+        << "all of it in the panel's fixed width";
 
     w.Core.AssembleReceived(OtherReport());
     EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("COMM:4"));
