@@ -81,26 +81,28 @@ std::string CutToCharacters(std::string_view text, std::size_t maxCharacters)
     return std::string(text);
 }
 
-// The value as the line holds it, however long.
-std::string_view WholeValueOf(std::string_view content, const KeyLine& keyLine)
-{
-    // A NUL ends the value as it ends a C string: no caller could hand it on.
-    auto value = content.substr(keyLine.valueStart);
-    value = value.substr(0, value.find('\0'));
-    return Trim(value);
-}
-
-std::string ValueOf(std::string_view content, const KeyLine& keyLine)
-{
-    return CutToCharacters(WholeValueOf(content, keyLine), IniFile::MaxValueCharacters);
-}
-
 std::string WithoutLineBreaks(std::string_view value)
 {
     std::string result;
     std::ranges::copy_if(value, std::back_inserter(result),
                          [](char c) { return c != '\r' && c != '\n' && c != '\0'; });
     return result;
+}
+
+// The value as the line holds it, however long. A CR inside it is dropped,
+// as SetValue drops it, so the value in use is the one written back and reads
+// the same on every run.
+std::string WholeValueOf(std::string_view content, const KeyLine& keyLine)
+{
+    // A NUL ends the value as it ends a C string: no caller could hand it on.
+    auto value = content.substr(keyLine.valueStart);
+    value = value.substr(0, value.find('\0'));
+    return std::string(Trim(WithoutLineBreaks(value)));
+}
+
+std::string ValueOf(std::string_view content, const KeyLine& keyLine)
+{
+    return CutToCharacters(WholeValueOf(content, keyLine), IniFile::MaxValueCharacters);
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 // or a section occurs more than once, the first occurrence counts (and is the
 // one that SetValue replaces). Values are UTF-8 whatever the file's encoding
 // (FileEncoding.h) and are kept literally (quotes included); a value ends at a
-// NUL byte.
+// NUL byte, and a CR inside it is dropped.
 #include "settings/FileEncoding.h"
 
 #include <optional>

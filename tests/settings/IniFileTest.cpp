@@ -149,6 +149,18 @@ TEST(IniFile, AValueCannotBreakTheFileIntoExtraLines)
     EXPECT_EQ(file.Value("Port", "Comm"), std::nullopt);
 }
 
+// A CR inside a value can only come from another editor; the value in use
+// must be the one written back, or two runs would use two values.
+TEST(IniFile, ACarriageReturnInsideAValueIsDroppedOnReadingAsOnWriting)
+{
+    const std::string text = "[LogFile]\r\nLogName=s\rd\r\nOther= a\r\r b \r\n";
+    auto file = IniFile::FromText(text);
+    EXPECT_EQ(file.Value("LogFile", "LogName"), "sd");
+    EXPECT_EQ(file.Entries("LogFile"), (std::vector<Entry>{{"LogName", "sd"}, {"Other", "a b"}}));
+    file.SetValue("LogFile", "LogName", *file.Value("LogFile", "LogName"));
+    EXPECT_EQ(file.Text(), text);
+}
+
 TEST(IniFile, TextRoundTripsByteForByte)
 {
     const std::string text = "; head\r\n\r\n[A]\r\nk = v ; not a comment\r\nlone\n\t[B] trailing\nx=1";
