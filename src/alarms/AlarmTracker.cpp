@@ -51,6 +51,14 @@ const char* AlarmTracker::AlarmName(int alarm)
     return Lamps()[static_cast<std::size_t>(alarm)].name;
 }
 
+std::optional<int> AlarmTracker::AlarmNamed(std::string_view name)
+{
+    for (int alarm = 0; alarm < AlarmCount; ++alarm)
+        if (IsAlarm(alarm) && name == AlarmName(alarm))
+            return alarm;
+    return std::nullopt;
+}
+
 bool AlarmTracker::IsAlarm(int alarm)
 {
     return alarm >= CommLost || Lamps()[static_cast<std::size_t>(alarm)].alarm;
@@ -192,6 +200,30 @@ bool AlarmTracker::AcknowledgeOne(std::size_t index)
     }
     Record(occurrence.alarm, std::string("Alarm ACK ") + AlarmName(occurrence.alarm), core_.NowMilliseconds());
     return true;
+}
+
+void AlarmTracker::restore(const std::vector<AlarmOccurrence>& kept)
+{
+    std::vector<AlarmOccurrence> taken;
+    for (const AlarmOccurrence& occurrence : kept)
+        if (occurrence.alarm >= 0 && occurrence.alarm < AlarmCount && IsAlarm(occurrence.alarm)
+            && occurrence.state != AlarmState::Normal)
+            taken.push_back(occurrence);
+    std::stable_sort(taken.begin(), taken.end(),
+                     [](const AlarmOccurrence& a, const AlarmOccurrence& b) { return a.raised < b.raised; });
+    for (AlarmOccurrence occurrence : taken) {
+        const auto alarm = static_cast<std::size_t>(occurrence.alarm);
+        if (open_[alarm])
+            continue;  // followed already, or named twice: the first counts
+        occurrence.raises = std::max(occurrence.raises, 1);
+        occurrence.id = ++lastId_;
+        lit_[alarm] = occurrence.state != AlarmState::ClearedUnacknowledged;
+        occurrences_.push_back(occurrence);
+        open_[alarm] = occurrences_.size() - 1;
+    }
+    DropFinishedBeyondLimit();
+    if (!taken.empty())
+        emit changed();
 }
 
 void AlarmTracker::DropFinishedBeyondLimit()

@@ -63,6 +63,8 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class MonitorCore;
 class QTimer;
@@ -107,6 +109,8 @@ public:
     static const std::array<LampInfo, 16>& Lamps();
     // A lamp's caption, "Comm Lost" or "No Report".
     static const char* AlarmName(int alarm);
+    // The alarm (not a status lamp) of that name, if there is one.
+    static std::optional<int> AlarmNamed(std::string_view name);
 
     AlarmState state(int alarm) const;  // Normal for status lamps
     bool lit(int alarm) const;          // a lamp as the last report showed it; the link as it is
@@ -119,6 +123,13 @@ public:
     // needs none is left alone, without a record.
     void acknowledge(std::size_t occurrence);
     void acknowledgeAll();
+
+    // Takes up the occurrences that were not Normal when the program last
+    // stopped, before the first report: each is listed as it was (under a
+    // new id) and a raised one counts as lit, so that an alarm dark at the
+    // first report or port opening clears as any other. Normal ones, status
+    // lamps and alarms already followed are left out.
+    void restore(const std::vector<AlarmOccurrence>& kept);
 
     // Ends the record windows that are over at `nowMs` (wall-clock
     // milliseconds since the epoch, the clock of the readings) and records

@@ -1,6 +1,7 @@
 #include "app/ReadingStoreSetup.h"
 
 #include "monitor/MonitorCore.h"
+#include "store/AlarmStateKeeper.h"
 #include "store/StoreReader.h"
 #include "trends/TrendRecorder.h"
 
@@ -28,6 +29,9 @@ std::unique_ptr<ReadingStore> StartReadingStore(MonitorCore& core, AlarmTracker&
         return nullptr;
     auto store = std::make_unique<ReadingStore>(core);
     store->follow(alarms);
+    // Restores the alarms left from the last run before the first report;
+    // goes with the store.
+    new AlarmStateKeeper(core, alarms, store.get());
     if (trend)
         FillTrend(core, *trend, store->path());
     return store;

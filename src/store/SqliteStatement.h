@@ -44,3 +44,7 @@ public:
 private:
     sqlite3_stmt* statement_ = nullptr;
 };
+
+// Runs `sql` (one or more statements) without results; false with SQLite's
+// text in `error`.
+bool ExecSql(sqlite3* db, const char* sql, std::string& error);

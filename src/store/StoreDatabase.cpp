@@ -93,12 +93,7 @@ bool StoreDatabase::Prepare(std::string& error)
 
 bool StoreDatabase::Exec(const char* sql, std::string& error)
 {
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK)
-        return true;
-    error = message ? message : sqlite3_errmsg(db_);
-    sqlite3_free(message);
-    return false;
+    return ExecSql(db_, sql, error);
 }
 
 bool StoreDatabase::Fail(std::string& error)

@@ -196,3 +196,32 @@ TEST_F(TrackerFixture, ARetriedOpeningThatFailsRaisesCommLostUntilThePortAppears
     ASSERT_TRUE(core->PortOpened());
     EXPECT_EQ(tracker->state(AlarmTracker::CommLost), State::ClearedUnacknowledged);
 }
+
+// What a restart hands back: only alarms that were not Normal, oldest
+// first, each alarm once, and none the tracker follows already.
+TEST_F(TrackerFixture, RestoredOccurrencesAreTheWaitingAlarmsOldestFirst)
+{
+    Track();
+    Listener().unitSilent(5);  // followed already: a kept No Report is left out
+    const int fHigh = LampNamed("F. High");
+    const int water1 = LampNamed("Water 1");
+    const auto at = [this](std::int64_t ms) { return QDateTime::fromMSecsSinceEpoch(StartMs() - ms); };
+    tracker->restore({
+        {water1, at(1000), at(500), AlarmState::ClearedUnacknowledged, 3, 0},
+        {fHigh, at(9000), std::nullopt, AlarmState::RaisedAcknowledged, 0, 0},
+        {fHigh, at(8000), std::nullopt, AlarmState::RaisedUnacknowledged, 1, 0},
+        {LampNamed("FUSE"), at(7000), at(6000), AlarmState::Normal, 1, 0},
+        {LampNamed("Heat ON"), at(7000), std::nullopt, AlarmState::RaisedUnacknowledged, 1, 0},
+        {AlarmTracker::NoReport, at(7000), std::nullopt, AlarmState::RaisedAcknowledged, 1, 0},
+    });
+    std::vector<std::string> listed;
+    for (const AlarmOccurrence& o : tracker->occurrences())
+        listed.push_back(std::string(AlarmTracker::AlarmName(o.alarm)) + " " + std::to_string(o.id) + " x"
+                         + std::to_string(o.raises));
+    EXPECT_EQ(listed, (std::vector<std::string>{"No Report 1 x1", "F. High 2 x1", "Water 1 3 x3"}));
+    EXPECT_EQ(tracker->state(fHigh), AlarmState::RaisedAcknowledged);
+    EXPECT_EQ(tracker->state(AlarmTracker::NoReport), AlarmState::RaisedUnacknowledged);
+    EXPECT_TRUE(tracker->lit(fHigh));
+    EXPECT_FALSE(tracker->lit(water1));
+    EXPECT_EQ(tracker->indexOf(3), 2u);
+}

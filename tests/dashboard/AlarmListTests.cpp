@@ -3,6 +3,7 @@
 // while the list changes around it.
 #include "alarms/TrackerFixture.h"
 #include "dashboard/AlarmList.h"
+#include "store/RecorderRun.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -152,4 +153,30 @@ TEST_F(AlarmListTest, TheLinksAlarmsAreRowsAcknowledgedLikeTheLamps)
     Refresh();
     EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("ON, acknowledged"));
     EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Alarm ACK Comm Lost"));
+}
+
+// The program stopped and started again on the same store file: the list
+// shows what was left waiting, as it was.
+TEST(AlarmListRestart, ShowsWhatWasLeftUnacknowledged)
+{
+    TempDir folder;
+    FakeWallClock clock;
+    FakeCounter counter;
+    {
+        RecorderRun first(folder, clock, counter);  // Comm Lost too: no port
+        first.Show(1000, {FHigh, Water1});
+        first.Show(2000, {FHigh});
+        first.tracker->acknowledgeAll();
+        first.Show(3000, {FHigh, Fuse});
+        first.Show(4000, {FHigh});
+        first.Flush();
+    }
+    RecorderRun second(folder, clock, counter);
+    AlarmList list(*second.tracker);
+    list.refresh(clock.NowMilliseconds() + 5000);
+    QStringList rows;
+    for (int row = 0; row < list.table()->rowCount(); ++row)
+        rows << list.table()->item(row, 0)->text() + QStringLiteral(": ") + list.table()->item(row, 4)->text();
+    EXPECT_EQ(rows.join(QLatin1Char('|')).toStdString(),
+              "FUSE: cleared, not acknowledged|F. High: ON, acknowledged|Comm Lost: ON, acknowledged");
 }

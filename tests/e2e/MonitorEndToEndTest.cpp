@@ -351,10 +351,11 @@ TEST_F(MonitorEndToEnd, SystemStartedIsTheFirstRecordWhenTheStoreCannotBeRead)
 
     const HistoryLog log = run_.history();
     const auto& records = log.records();
-    ASSERT_GE(records.size(), 3u);
+    ASSERT_GE(records.size(), 4u);
     EXPECT_TRUE(records[0].isSystem("System Started")) << records[0].text;
-    EXPECT_TRUE(records[1].text.starts_with("The trend could not be filled from ")) << records[1].text;
-    EXPECT_TRUE(records[2].text.starts_with("Comm Open")) << records[2].text;
+    EXPECT_TRUE(records[1].text.starts_with("The alarm states could not be read from ")) << records[1].text;
+    EXPECT_TRUE(records[2].text.starts_with("The trend could not be filled from ")) << records[2].text;
+    EXPECT_TRUE(records[3].text.starts_with("Comm Open")) << records[3].text;
 }
 
 // The values of `key` in `section`, in file order.
