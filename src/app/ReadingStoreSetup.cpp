@@ -17,7 +17,7 @@ void FillTrend(MonitorCore& core, TrendRecorder& trend, const std::string& path)
     std::string error;
     auto reader = StoreReader::open(path, error);
     if (!reader || !trend.fillFrom(*reader, core.NowMilliseconds(), error))
-        core.ReportProblem(QStringLiteral("The trend could not be filled from %1: %2")
+        core.ReportProblem(EventKind::StoreFailed, QStringLiteral("The trend could not be filled from %1: %2")
                                .arg(QString::fromStdString(path), QString::fromStdString(error)));
 }
 

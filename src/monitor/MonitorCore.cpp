@@ -121,9 +121,9 @@ void MonitorCore::Start()
 {
     started_ = true;
     assembler_.discard();
-    WriteSysLog(0, "System Started");
+    Happen({.kind = EventKind::Started, .text = "System Started", .recorded = true});
     if (!badCommRecord_.empty()) {
-        WriteSysLog(0, badCommRecord_);
+        Happen({.kind = EventKind::SettingsProblem, .text = badCommRecord_, .recorded = true});
         Notify(&MonitorObserver::problem,
                QString::fromStdString(badCommRecord_ + " (0-255); port 0 is used"));
     }
@@ -144,11 +144,13 @@ QString MonitorCore::Finish()
     tick_->stop();
     ClosePort();
     QString error;
-    if (!WriteSettings(error) && started_)
-        WriteSysLog(0, ToAnsi(error));
-    // Failing, the mark stays ahead of the numbers handed out: safe.
-    std::string ignored;
-    numbers_.close(ignored);
+    const bool written = WriteSettings(error);
+    if (started_) {
+        if (!written)
+            Happen({.kind = EventKind::SettingsProblem, .text = ToAnsi(error), .recorded = true});
+        Happen({.kind = EventKind::Stopped, .text = "System Stopped"});
+    }
+    CloseNumbers();
     history_.Close();
     return error;
 }

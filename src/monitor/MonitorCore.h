@@ -12,6 +12,8 @@
 //   MonitorCore.cpp         settings, start-up, exit, listeners
 //   MonitorReceive.cpp      assembling, time-out, dispatch, decoding, records
 //   MonitorPort.cpp         opening, loss, reopening, silence
+//   MonitorEvents.cpp       events: numbered, recorded, told
+#include "monitor/Event.h"
 #include "monitor/HistoryWriter.h"
 #include "monitor/MonitorSwitches.h"
 #include "monitor/ReadingNumbers.h"
@@ -41,6 +43,10 @@ struct Reading;
 
 class MonitorCore : public QObject, private FrameAssembler::Sink {
 public:
+    // Events are far fewer than readings: a smaller block wastes fewer
+    // numbers at a crash.
+    static constexpr std::int64_t EventNumberBlock = 1000;
+
     struct Environment {
         WallClock& clock;
         PerformanceCounter& counter;  // monotonic; times the silence
@@ -123,11 +129,13 @@ public:
     // dump of its notification. Either follows them, in the order asked.
     void WriteLog(int RecordType, int Code, std::string_view Text);
     void WriteSysLog(int Code, std::string_view Text);
-    void WriteRemark(const QString& remark);  // CR and LF become spaces
+    // CR and LF become spaces; `user` is the operator who wrote it.
+    void WriteRemark(const QString& remark, const std::string& user = {});
     const HistoryWriter& History() const { return history_; }
-    // A system record and a problem() notice with the same text, for parts
-    // beside the core (the reading store) that must tell the operator.
-    void ReportProblem(const QString& message);
+    // An event of `kind` with a system record and a problem() notice of the
+    // same text, for parts beside the core (the reading store, the
+    // publisher) that must tell the operator.
+    void ReportProblem(EventKind kind, const QString& message);
     // The wall clock's milliseconds since the epoch, the clock of readings.
     std::int64_t NowMilliseconds();
 
@@ -136,6 +144,12 @@ public:
     // hold numbered readings of earlier runs say so before the start.
     void KeepReadingNumbersAbove(std::int64_t seq);
     std::int64_t NextReadingNumber();
+
+    // --- events (MonitorEvents.cpp) ------------------------------------------
+    // `event` is numbered, stamped (unless it has its time) and, when
+    // `recorded`, written to the history; then every listener hears of it.
+    // It waits where records wait, in the order asked.
+    void Happen(Event event);
 
 private:
     // FrameAssembler::Sink
@@ -146,8 +160,9 @@ private:
     void notificationAssembled(std::string_view bytes) override;
     void CountRefusedLine();
 
-    // The record itself, at once: the records of the receive road.
-    void WriteRecord(int RecordType, int Code, std::string_view Text);
+    // The record itself, at once: the records of the receive road. The
+    // event whose record it is hears of it before any failure to write it.
+    void WriteRecord(int RecordType, int Code, std::string_view Text, const Event* event = nullptr);
     bool RecordsWait() const { return !started_ || assembling_ > 0; }
     // Runs `write` now, or once records no longer wait.
     void WhenRecordsMayFollow(std::function<void()> write);
@@ -162,11 +177,15 @@ private:
     void ReportDroppedRecords();
     ReadingNumbers& Numbers();
     std::int64_t TakeReadingNumber();
+    // Opened once, beside the history file: `<history base><suffix>`.
+    ReadingNumbers& BesideHistory(ReadingNumbers& numbers, const char* suffix);
+    void TellNow(Event event);
+    std::int64_t TakeEventNumber();
+    void CloseNumbers();
 
     void CreateSerialComponent();
     void ApplySettings();
     bool TryOpen();
-    void RecordOpened();
     void ReopenIfBack();
     void CheckSilence();
     void NoteReportForSilence();
@@ -193,6 +212,7 @@ private:
     CsvRecordMaker csv_{CsvScales{}, '.'};
     SilenceWatch silence_;
     ReadingNumbers numbers_;
+    ReadingNumbers eventNumbers_{EventNumberBlock};
     std::unique_ptr<ReceiveTimeout> receiveTimeout_;
     QTimer* tick_ = nullptr;
     std::int32_t receivedCount_ = 0;
@@ -205,6 +225,7 @@ private:
     bool finished_ = false;
     bool stopRequested_ = false;
     bool historyFailing_ = false;
+    int historyError_ = 0;  // the errno last told, while failing
     std::string badCommRecord_;
     int assembling_ = 0;  // notifications being handled (one may run inside another)
     std::vector<std::function<void()>> waitingRecords_;

@@ -6,11 +6,16 @@
 #include <QString>
 #include <string_view>
 
+struct Event;
 struct Reading;
 
 class MonitorObserver {
 public:
     virtual ~MonitorObserver() = default;
+
+    // Something happened (Event.h): numbered, stamped and worded once, after
+    // its history record if it has one.
+    virtual void eventHappened(const Event& event) { (void)event; }
 
     // A complete report arrived, before it is dispatched.
     virtual void reportArrived() {}

@@ -12,13 +12,11 @@
 
 namespace {
 
-constexpr int OpenedCode = 0;
-constexpr int OpenErrorCode = 1;
 constexpr std::array<int, 8> SpeedOfIndex{1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
-std::string WithPort(const char* text, int port)
+Event PortEvent(EventKind kind, const char* text, int port)
 {
-    return text + std::to_string(port);
+    return {.kind = kind, .port = port, .text = text + std::to_string(port), .recorded = true};
 }
 
 bool DeviceExists(const std::string& path)
@@ -43,11 +41,11 @@ bool MonitorCore::OpenCommPort()
 {
     portInUse_ = Comm1->Port();
     if (TryOpen()) {
-        RecordOpened();
+        Happen(PortEvent(EventKind::PortOpened, "Comm Open Complete Port.", PortInUse()));
         Notify(&MonitorObserver::portOpened, PortInUse());
         return true;
     }
-    WriteSysLog(OpenErrorCode, WithPort("Comm Open Error Port.", PortInUse()));
+    Happen(PortEvent(EventKind::PortOpenFailed, "Comm Open Error Port.", PortInUse()));
     Notify(&MonitorObserver::portOpenFailed, PortInUse());
     return false;
 }
@@ -77,11 +75,6 @@ bool MonitorCore::TryOpen()
     return true;
 }
 
-void MonitorCore::RecordOpened()
-{
-    WriteSysLog(OpenedCode, WithPort("Comm Open Complete Port.", PortInUse()));
-}
-
 void MonitorCore::ClosePort()
 {
     if (portOpened_)
@@ -100,7 +93,7 @@ void MonitorCore::Comm1CommLost(TComm& Sender)
     portOpened_ = false;
     silence_.stopWatching();
     reopenWanted_ = true;
-    WriteSysLog(OpenErrorCode, WithPort("Comm Lost Port.", port));
+    Happen(PortEvent(EventKind::PortLost, "Comm Lost Port.", port));
     Notify(&MonitorObserver::portLost, port);
 }
 
@@ -119,7 +112,7 @@ void MonitorCore::ReopenIfBack()
         return;
     if (!TryOpen())
         return;
-    RecordOpened();
+    Happen(PortEvent(EventKind::PortReopened, "Comm Open Complete Port.", PortInUse()));
     Notify(&MonitorObserver::portReopened, PortInUse());
 }
 
@@ -127,7 +120,9 @@ void MonitorCore::CheckSilence()
 {
     if (silence_.check(MonotonicMilliseconds()) != SilenceWatch::Change::BecameSilent)
         return;
-    WriteSysLog(0, "No Report " + std::to_string(silence_.seconds()) + "s");
+    Happen({.kind = EventKind::Silence,
+            .text = "No Report " + std::to_string(silence_.seconds()) + "s",
+            .recorded = true});
     Notify(&MonitorObserver::unitSilent, silence_.seconds());
 }
 
@@ -136,10 +131,8 @@ void MonitorCore::NoteReportForSilence()
     if (silence_.reportArrived(MonotonicMilliseconds()) != SilenceWatch::Change::Resumed)
         return;
     // After the report's own records; the notice goes with its record.
-    WhenRecordsMayFollow([this] {
-        WriteRecord(lrSystem, 0, "Report Resumed");
-        Notify(&MonitorObserver::reportsResumed);
-    });
+    Happen({.kind = EventKind::Resumed, .text = "Report Resumed", .recorded = true});
+    WhenRecordsMayFollow([this] { Notify(&MonitorObserver::reportsResumed); });
 }
 
 std::int64_t MonitorCore::MonotonicMilliseconds()

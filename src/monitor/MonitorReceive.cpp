@@ -168,10 +168,12 @@ void MonitorCore::WriteLog(int RecordType, int Code, std::string_view Text)
     WhenRecordsMayFollow([this, RecordType, Code, text = std::string(Text)] { WriteRecord(RecordType, Code, text); });
 }
 
-void MonitorCore::WriteRecord(int RecordType, int Code, std::string_view Text)
+void MonitorCore::WriteRecord(int RecordType, int Code, std::string_view Text, const Event* event)
 {
     const int error = history_.Write(RecordType, Code, Text);
     Notify(&MonitorObserver::recordWritten, RecordType, Text);
+    if (event)
+        Notify(&MonitorObserver::eventHappened, *event);
     ReportHistoryError(error);
 }
 
@@ -195,49 +197,14 @@ void MonitorCore::WriteWaitingRecords()
     }
 }
 
-void MonitorCore::WriteRemark(const QString& remark)
-{
-    // One record is one line: line breaks pasted into the remark box become
-    // spaces, in the history and in the list alike.
-    QString line = remark;
-    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    WriteLog(lrRemark, NoCode, ToAnsi(line));
-}
-
 void MonitorCore::ReleaseHistory()
 {
     ReportHistoryError(history_.Release());
 }
 
-void MonitorCore::ReportHistoryError(int error)
-{
-    if (error != 0) {
-        historyFailing_ = true;
-        Notify(&MonitorObserver::historyFailed, error);
-        return;
-    }
-    // Held records only queue: the history is back once nothing waits.
-    if (!historyFailing_ || history_.Waiting())
-        return;
-    historyFailing_ = false;
-    Notify(&MonitorObserver::historyRecovered);
-    ReportDroppedRecords();
-}
-
-void MonitorCore::ReportDroppedRecords()
-{
-    const std::size_t dropped = history_.TakeDropsToReport();
-    if (dropped == 0)
-        return;
-    ReportProblem(QString::number(dropped) + QStringLiteral(" records could not be written"));
-}
-
 ReadingNumbers& MonitorCore::Numbers()
 {
-    if (!numbers_.opened())
-        numbers_.open(LogFileName().isEmpty() ? std::string()
-                                              : HistoryBaseName(LogFileName().toStdString()) + ".seq");
-    return numbers_;
+    return BesideHistory(numbers_, ".seq");
 }
 
 void MonitorCore::KeepReadingNumbersAbove(std::int64_t seq)
@@ -255,7 +222,7 @@ std::int64_t MonitorCore::TakeReadingNumber()
     std::string error;
     const std::int64_t seq = Numbers().take(error);
     if (!error.empty())
-        ReportProblem(QStringLiteral("Reading numbers cannot be kept in %1 (%2); after a crash a number may be "
+        ReportProblem(EventKind::HistoryFailed, QStringLiteral("Reading numbers cannot be kept in %1 (%2); after a crash a number may be "
                                      "given again")
                           .arg(QString::fromStdString(numbers_.path()), QString::fromStdString(error)));
     return seq;
@@ -264,13 +231,4 @@ std::int64_t MonitorCore::TakeReadingNumber()
 std::int64_t MonitorCore::NowMilliseconds()
 {
     return clock_.NowMilliseconds();
-}
-
-void MonitorCore::ReportProblem(const QString& message)
-{
-    // The notice waits with its record, so that listeners hear of both together.
-    WhenRecordsMayFollow([this, message] {
-        WriteRecord(lrSystem, NoCode, ToAnsi(message));
-        Notify(&MonitorObserver::problem, message);
-    });
 }

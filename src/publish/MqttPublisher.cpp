@@ -136,5 +136,5 @@ void MqttPublisher::TellWaiting()
         texts.swap(toBeTold_);
     }
     for (const QString& text : texts)
-        core_.ReportProblem(text);
+        core_.ReportProblem(EventKind::PublisherLost, text);
 }

@@ -94,7 +94,7 @@ void ReadingStore::WriteHere()
 void ReadingStore::TellNotices()
 {
     for (const std::string& notice : inbox_.takeNotices())
-        core_.ReportProblem(QString::fromStdString(notice));
+        core_.ReportProblem(EventKind::StoreFailed, QString::fromStdString(notice));
 }
 
 // The core writes its system record first and then tells its listeners, so

@@ -2,6 +2,7 @@
 // A monitor core made in a temporary folder, with a settings file the test
 // writes, a wall clock and a monotonic counter the test moves, and a
 // listener that writes down every notice.
+#include "monitor/Event.h"
 #include "monitor/MonitorCore.h"
 #include "monitor/MonitorObserver.h"
 #include "monitor/Reading.h"
@@ -15,14 +16,19 @@
 #include <memory>
 #include <optional>
 
-// Every notice as a short line ("decoded shown", "lost 5", ...), and the
-// last reading.
+// Every notice but events as a short line ("decoded shown", "lost 5", ...),
+// every event, and the last reading.
 class NoticeLog : public MonitorObserver {
 public:
     QStringList notices;
+    std::vector<Event> events;
     std::optional<Reading> lastReading;
 
 private:
+    void eventHappened(const Event& event) override
+    {
+        events.push_back(event);
+    }
     void reportArrived() override { notices << QStringLiteral("arrived"); }
     void reportDecoded(const Reading& reading, bool shown) override
     {

@@ -172,7 +172,7 @@ TEST_F(StoreFixture, PortSilenceRemarksAndProblemsBecomeEventsWithTheRecordsText
     core->WriteSysLog(0, "No Report 5s");
     Listener().unitSilent(5);
     core->WriteRemark(QStringLiteral("ワーク交換 done"));
-    core->ReportProblem(QStringLiteral("a bad setting"));
+    core->ReportProblem(EventKind::SettingsProblem, QStringLiteral("a bad setting"));
     Listener().historyFailed(ENOSPC);
     Tick(1000);
 
