@@ -43,7 +43,12 @@ void TrendRecorder::reportDecoded(const Reading& reading, bool shown)
 
 void TrendRecorder::markAlarm(std::int64_t timeMs, const QString& text)
 {
-    const auto place = std::upper_bound(marks_.begin(), marks_.end(), timeMs, LaterThan);
+    // An alarm kept across a restart is both a raise in the store and one
+    // in the list: marked once.
+    const auto first = std::lower_bound(marks_.begin(), marks_.end(), timeMs, EarlierThan);
+    const auto place = std::upper_bound(first, marks_.end(), timeMs, LaterThan);
+    if (std::any_of(first, place, [&text](const AlarmMark& mark) { return mark.text == text; }))
+        return;
     marks_.insert(place, AlarmMark{timeMs, text});
     forgetOldMarks();
 }

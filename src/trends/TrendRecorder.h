@@ -35,7 +35,8 @@ public:
     // could not be read; what was read stays.
     bool fillFrom(StoreReader& reader, std::int64_t nowMs, std::string& error);
 
-    // An alarm raised at `timeMs`; marks may come in any order.
+    // An alarm raised at `timeMs`; marks may come in any order, and the
+    // same alarm at the same time is marked once.
     void markAlarm(std::int64_t timeMs, const QString& text);
     // The marks with fromMs <= time <= toMs, oldest first.
     std::vector<AlarmMark> alarmMarks(std::int64_t fromMs, std::int64_t toMs) const;

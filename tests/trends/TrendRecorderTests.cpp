@@ -79,6 +79,7 @@ TEST(TrendRecorder, AlarmMarksAreKeptInTimeOrderAndGivenByRange)
     recorder.markAlarm(1000, "Water 1");
     recorder.markAlarm(2000, "FUSE");
     recorder.markAlarm(2000, "DC OCR");
+    recorder.markAlarm(2000, "FUSE");  // the same raise again
 
     EXPECT_EQ(TextsOf(recorder.alarmMarks(Never, Whole)), (QStringList{"Water 1", "FUSE", "DC OCR", "F. High"}));
     EXPECT_EQ(TextsOf(recorder.alarmMarks(2000, 2999)), (QStringList{"FUSE", "DC OCR"}));
