@@ -106,8 +106,8 @@ void AlarmStateKeeper::Restore()
     if (path.empty())
         return;
     if (!ReadKeptAlarms(path, rows, error)) {
-        core_.ReportProblem(QStringLiteral("The alarm states could not be read from %1: %2")
-                                .arg(QString::fromStdString(path), QString::fromStdString(error)));
+        core_.ReportProblem(EventKind::StoreFailed, QStringLiteral("The alarm states could not be read from %1: %2")
+                                                        .arg(QString::fromStdString(path), QString::fromStdString(error)));
         return;
     }
     tracker_.restore(OccurrencesOf(rows));
@@ -120,10 +120,11 @@ void AlarmStateKeeper::flush()
     std::string error;
     const bool written = Write(TickWaitMs, error);
     if (written && std::exchange(failing_, false))
-        core_.ReportProblem(QStringLiteral("The alarm states are kept in %1 again").arg(QString::fromStdString(Path())));
+        core_.ReportProblem(EventKind::StoreRecovered,
+                            QStringLiteral("The alarm states are kept in %1 again").arg(QString::fromStdString(Path())));
     if (!written && !error.empty() && !std::exchange(failing_, true))
-        core_.ReportProblem(QStringLiteral("The alarm states cannot be kept in %1 (%2)")
-                                .arg(QString::fromStdString(Path()), QString::fromStdString(error)));
+        core_.ReportProblem(EventKind::StoreFailed, QStringLiteral("The alarm states cannot be kept in %1 (%2)")
+                                                        .arg(QString::fromStdString(Path()), QString::fromStdString(error)));
 }
 
 // False with `error` empty when the write is only put off (the file busy
