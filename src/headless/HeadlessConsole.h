@@ -15,22 +15,12 @@ public:
     void say(const QString& text);
 
 private:
-    void portOpened(int port) override;
-    void portOpenFailed(int port) override;
-    void portLost(int port) override;
-    void portReopened(int port) override;
-    void unitSilent(int seconds) override;
-    void reportsResumed() override;
-    void historyFailed(int error) override;
-    void historyRecovered() override;
-    void problem(const QString& message) override;
+    // Each event in its own words, a port's with the device it names.
+    void eventHappened(const Event& event) override;
     void exceptionRaised(const QString& message) override;
 
     QString device() const;
 
     MonitorCore& core_;
     std::FILE* out_;
-    // An unwritable history fails at every record: said once until it
-    // recovers or the error changes.
-    int lastHistoryError_ = 0;
 };

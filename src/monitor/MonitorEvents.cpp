@@ -24,9 +24,10 @@ int RecordCodeOf(EventKind kind)
     return kind == EventKind::PortOpenFailed || kind == EventKind::PortLost ? ErrorCode : NoCode;
 }
 
-std::string HistoryErrorText(int error)
+std::string HistoryErrorText(int error, const QString& fileName)
 {
-    return "I/O Error :" + std::to_string(error) + " (" + std::strerror(error) + ")";
+    return "I/O Error :" + std::to_string(error) + " (" + std::strerror(error) + ") writing the history "
+           + ToAnsi(fileName) + "; records wait in memory";
 }
 
 } // namespace
@@ -98,7 +99,7 @@ void MonitorCore::ReportHistoryError(int error)
     if (error != 0) {
         // Told once for each errno, not at every record that waits.
         if (!historyFailing_ || error != historyError_)
-            Happen({.kind = EventKind::HistoryFailed, .text = HistoryErrorText(error)});
+            Happen({.kind = EventKind::HistoryFailed, .text = HistoryErrorText(error, LogFileName())});
         historyFailing_ = true;
         historyError_ = error;
         Notify(&MonitorObserver::historyFailed, error);
