@@ -1,22 +1,35 @@
 #include "store/ReadingStore.h"
 
 #include "alarms/AlarmTracker.h"
-#include "history/LogRecord.h"
-#include "history/TextCodec.h"
+#include "monitor/Event.h"
 #include "monitor/MonitorCore.h"
 #include "monitor/Reading.h"
 #include "store/StoreReader.h"
 #include "store/StoreSchema.h"
 
 #include <QTimer>
-#include <cstring>
 #include <utility>
 
 namespace {
 
-std::string Utf8(std::string_view cp932)
+// The kinds of the events table as it is kept today.
+const char* StoreKindOf(EventKind kind)
 {
-    return FromAnsi(cp932).toStdString();
+    switch (kind) {
+    case EventKind::PortOpened:
+    case EventKind::PortOpenFailed:
+    case EventKind::PortLost:
+    case EventKind::PortReopened: return store_schema::KindPort;
+    case EventKind::Silence:
+    case EventKind::Resumed: return store_schema::KindSilence;
+    case EventKind::AlarmRaised:
+    case EventKind::AlarmCleared:
+    case EventKind::AlarmAcknowledged: return store_schema::KindAlarm;
+    case EventKind::StatusOn:
+    case EventKind::StatusOff: return store_schema::KindStatus;
+    case EventKind::Remark: return store_schema::KindRemark;
+    default: return store_schema::KindSystem;
+    }
 }
 
 }  // namespace
@@ -97,46 +110,9 @@ void ReadingStore::TellNotices()
         core_.ReportProblem(EventKind::StoreFailed, QString::fromStdString(notice));
 }
 
-// The core writes its system record first and then tells its listeners, so
-// the event carries the record's own text.
-void ReadingStore::portOpened(int) { AddEventOfLastRecord(store_schema::KindPort); }
-void ReadingStore::portOpenFailed(int) { AddEventOfLastRecord(store_schema::KindPort); }
-void ReadingStore::portLost(int) { AddEventOfLastRecord(store_schema::KindPort); }
-void ReadingStore::portReopened(int) { AddEventOfLastRecord(store_schema::KindPort); }
-void ReadingStore::unitSilent(int) { AddEventOfLastRecord(store_schema::KindSilence); }
-void ReadingStore::reportsResumed() { AddEventOfLastRecord(store_schema::KindSilence); }
-
-void ReadingStore::recordWritten(int recordType, std::string_view text)
+void ReadingStore::eventHappened(const Event& event)
 {
-    if (recordType == lrRemark)
-        AddEvent(store_schema::KindRemark, Utf8(text));
-    else if (recordType == lrSystem)
-        lastSystemText_ = Utf8(text);
-}
-
-void ReadingStore::historyFailed(int error)
-{
-    AddEvent(store_schema::KindSystem, std::string("History file cannot be written: ") + std::strerror(error));
-}
-
-void ReadingStore::historyRecovered()
-{
-    AddEvent(store_schema::KindSystem, "History file written again");
-}
-
-void ReadingStore::problem(const QString& message)
-{
-    AddEvent(store_schema::KindSystem, message.toStdString());
-}
-
-void ReadingStore::AddEvent(const char* kind, std::string text)
-{
-    inbox_.add(StoreEvent{core_.NowMilliseconds(), kind, std::move(text)});
-}
-
-void ReadingStore::AddEventOfLastRecord(const char* kind)
-{
-    AddEvent(kind, lastSystemText_);
+    inbox_.add(StoreEvent{event.timeMilliseconds, StoreKindOf(event.kind), event.TextUtf8()});
 }
 
 void ReadingStore::FollowHistoryName()

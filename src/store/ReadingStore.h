@@ -47,19 +47,8 @@ public:
 
 private:
     void reportDecoded(const Reading& reading, bool shown) override;
-    void portOpened(int port) override;
-    void portOpenFailed(int port) override;
-    void portLost(int port) override;
-    void portReopened(int port) override;
-    void unitSilent(int seconds) override;
-    void reportsResumed() override;
-    void recordWritten(int recordType, std::string_view text) override;
-    void historyFailed(int error) override;
-    void historyRecovered() override;
-    void problem(const QString& message) override;
+    void eventHappened(const Event& event) override;
 
-    void AddEvent(const char* kind, std::string text);
-    void AddEventOfLastRecord(const char* kind);
     void FollowHistoryName();
     // Without a thread of its own, the writer does what was asked now.
     void WriteHere();
@@ -73,6 +62,5 @@ private:
     std::thread thread_;
     QString logName_;   // the history's, as the core names it
     std::string path_;  // empty while the history has no name
-    std::string lastSystemText_;  // UTF-8; the notice after a record names it
     QTimer* tick_ = nullptr;
 };

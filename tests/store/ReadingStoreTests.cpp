@@ -169,19 +169,18 @@ TEST_F(StoreFixture, TheStoreSitsBesideTheHistoryAndFollowsItsName)
 TEST_F(StoreFixture, PortSilenceRemarksAndProblemsBecomeEventsWithTheRecordsText)
 {
     Open();  // the core's port 0 names no device: its opening fails
-    core->WriteSysLog(0, "No Report 5s");
-    Listener().unitSilent(5);
+    core->Happen({.kind = EventKind::Silence, .text = "No Report 5s", .recorded = true});
     core->WriteRemark(QStringLiteral("ワーク交換 done"));
     core->ReportProblem(EventKind::SettingsProblem, QStringLiteral("a bad setting"));
-    Listener().historyFailed(ENOSPC);
+    core->Happen({.kind = EventKind::HistoryFailed, .text = "I/O Error :28"});
     Tick(1000);
 
     std::vector<std::string> events;
     for (const StoredEvent& event : Events())
         events.push_back(event.kind + " " + event.text);
-    EXPECT_EQ(events, (std::vector<std::string>{"port Comm Open Error Port.0", "silence No Report 5s",
-                                                "remark ワーク交換 done", "system a bad setting",
-                                                "system History file cannot be written: No space left on device"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"system System Started", "port Comm Open Error Port.0",
+                                                "silence No Report 5s", "remark ワーク交換 done",
+                                                "system a bad setting", "system I/O Error :28"}));
     EXPECT_EQ(Events()[0].timeMs, StartMs());
 }
 
