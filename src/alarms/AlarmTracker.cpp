@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int TickMs = 1000;
-constexpr int NoCode = 0;
 
 bool WaitsForOperator(AlarmState state)
 {
@@ -19,6 +18,13 @@ bool WaitsForOperator(AlarmState state)
 std::string ChangeText(const LampInfo& lamp, bool on)
 {
     return std::string(lamp.alarm ? "Alarm " : "Status ") + (on ? "ON " : "OFF ") + lamp.name;
+}
+
+EventKind ChangeKind(const LampInfo& lamp, bool on)
+{
+    if (lamp.alarm)
+        return on ? EventKind::AlarmRaised : EventKind::AlarmCleared;
+    return on ? EventKind::StatusOn : EventKind::StatusOff;
 }
 
 } // namespace
@@ -198,7 +204,8 @@ bool AlarmTracker::AcknowledgeOne(std::size_t index)
     } else {
         return false;
     }
-    Record(occurrence.alarm, std::string("Alarm ACK ") + AlarmName(occurrence.alarm), core_.NowMilliseconds());
+    Record(occurrence.alarm, EventKind::AlarmAcknowledged, std::string("Alarm ACK ") + AlarmName(occurrence.alarm),
+           core_.NowMilliseconds());
     return true;
 }
 
@@ -251,21 +258,25 @@ void AlarmTracker::Tick(std::int64_t nowMs)
 
 void AlarmTracker::RecordChange(int lamp, bool on, std::int64_t timeMs)
 {
+    const LampInfo& info = Lamps()[static_cast<std::size_t>(lamp)];
     if (windows_[static_cast<std::size_t>(lamp)].change(on, timeMs))
-        Record(lamp, ChangeText(Lamps()[static_cast<std::size_t>(lamp)], on), timeMs);
+        Record(lamp, ChangeKind(info, on), ChangeText(info, on), timeMs);
 }
 
 void AlarmTracker::CloseWindows(std::int64_t nowMs)
 {
     for (std::size_t lamp = 0; lamp < windows_.size(); ++lamp)
         for (const FlapWindow::Folded& folded : windows_[lamp].close(nowMs, lit_[lamp]))
-            Record(static_cast<int>(lamp), ChangeText(Lamps()[lamp], folded.on) + " x" + std::to_string(folded.count),
-                   nowMs);
+            Record(static_cast<int>(lamp), ChangeKind(Lamps()[lamp], folded.on),
+                   ChangeText(Lamps()[lamp], folded.on) + " x" + std::to_string(folded.count), nowMs);
 }
 
-void AlarmTracker::Record(int alarm, const std::string& text, std::int64_t timeMs)
+void AlarmTracker::Record(int alarm, EventKind kind, const std::string& text, std::int64_t timeMs)
 {
-    if (core_.settings().AlarmRecords)
-        core_.WriteSysLog(NoCode, text);
+    core_.Happen({.kind = kind,
+                  .timeMilliseconds = timeMs,
+                  .name = AlarmName(alarm),
+                  .text = text,
+                  .recorded = core_.settings().AlarmRecords});
     emit recorded(timeMs, IsAlarm(alarm), QString::fromStdString(text));
 }

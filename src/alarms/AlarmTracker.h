@@ -52,6 +52,7 @@
 // last one before, so an alarm lit throughout is the same raise and one that
 // went dark meanwhile clears at that report.
 #include "alarms/FlapWindow.h"
+#include "monitor/Event.h"
 #include "monitor/MonitorObserver.h"
 #include "report/ReportLamps.h"
 
@@ -163,7 +164,8 @@ private:
     void DropFinishedBeyondLimit();
     void RecordChange(int lamp, bool on, std::int64_t timeMs);
     void CloseWindows(std::int64_t nowMs);
-    void Record(int alarm, const std::string& text, std::int64_t timeMs);
+    // An event of the core (a record unless [Alarm] Records=0) and recorded().
+    void Record(int alarm, EventKind kind, const std::string& text, std::int64_t timeMs);
 
     MonitorCore& core_;
     std::array<bool, AlarmCount> lit_{};

@@ -28,7 +28,6 @@ std::unique_ptr<ReadingStore> StartReadingStore(MonitorCore& core, AlarmTracker&
     if (!core.settings().Store.Enabled)
         return nullptr;
     auto store = std::make_unique<ReadingStore>(core);
-    store->follow(alarms);
     // Restores the alarms left from the last run before the first report;
     // goes with the store.
     new AlarmStateKeeper(core, alarms, store.get());

@@ -1,6 +1,5 @@
 #include "store/ReadingStore.h"
 
-#include "alarms/AlarmTracker.h"
 #include "monitor/Event.h"
 #include "monitor/MonitorCore.h"
 #include "monitor/Reading.h"
@@ -71,13 +70,6 @@ ReadingStore::~ReadingStore()
     // end may wait for a backlog; reception is over.
     writer_.handle(inbox_.take(false));
     writer_.finish();
-}
-
-void ReadingStore::follow(AlarmTracker& alarms)
-{
-    connect(&alarms, &AlarmTracker::recorded, this, [this](qint64 timeMs, bool alarm, const QString& text) {
-        inbox_.add(StoreEvent{timeMs, alarm ? store_schema::KindAlarm : store_schema::KindStatus, text.toStdString()});
-    });
 }
 
 void ReadingStore::Tick(std::int64_t nowMs)

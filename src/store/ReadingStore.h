@@ -20,7 +20,6 @@
 #include <string>
 #include <thread>
 
-class AlarmTracker;
 class MonitorCore;
 class QTimer;
 
@@ -32,9 +31,6 @@ public:
     explicit ReadingStore(MonitorCore& core, const ReadingStoreOptions& options = {}, QObject* parent = nullptr);
     // Writes what waits, if it can, and stops observing.
     ~ReadingStore() override;
-
-    // Keeps the tracker's alarm and status records, [Alarm] Records or not.
-    void follow(AlarmTracker& alarms);
 
     // Once a second: the writer writes what waits (or retries after a
     // failure), then takes one step of retention as of `nowMs`; what it had

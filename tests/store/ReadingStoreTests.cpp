@@ -188,7 +188,6 @@ TEST_F(StoreFixture, AlarmAndStatusRecordsAreKeptEvenWhenTheHistoryGetsNone)
 {
     Open("[Alarm]\nRecords=0\n");
     AlarmTracker alarms(*core);
-    store->follow(alarms);
     Reading reading{};
     reading.timeMilliseconds = StartMs() + 500;
     reading.page.LampOn[8] = true;  // DC OCR

@@ -13,7 +13,6 @@ RecorderRun::RecorderRun(const TempDir& folder, FakeWallClock& clock, FakeCounte
     ReadingStoreOptions options;
     options.ownTimer = false;
     store = std::make_unique<ReadingStore>(*core, options);
-    store->follow(*tracker);
     keeper = new AlarmStateKeeper(*core, *tracker, store.get());
     core->Start();
 }

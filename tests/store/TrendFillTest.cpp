@@ -12,7 +12,6 @@ TEST_F(StoreFixture, TheTrendIsFilledWithEightHoursPerSecondAndTheLastTenMinutes
 {
     Open();
     AlarmTracker alarms(*core);
-    store->follow(alarms);
     Report(-9 * 60 * Minute, 100);  // beyond the trend's span
     Report(-120 * Minute, 200);
     Report(-120 * Minute + 400, 210);
