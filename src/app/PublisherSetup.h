@@ -6,10 +6,9 @@
 
 #include <memory>
 
-class AlarmTracker;
 class MonitorCore;
 class ReadingStore;
 
 // Null without [MQTT] Host. Readings the broker misses are caught up from
 // `store`, if there is one.
-std::unique_ptr<MqttPublisher> StartPublisher(MonitorCore& core, AlarmTracker& alarms, const ReadingStore* store);
+std::unique_ptr<MqttPublisher> StartPublisher(MonitorCore& core, const ReadingStore* store);

@@ -10,15 +10,6 @@
 #include <QDateTime>
 #include <QMetaObject>
 
-namespace {
-
-std::string PortName(int port)
-{
-    return "COM" + std::to_string(port);
-}
-
-} // namespace
-
 StoredReading RowOf(const Reading& reading)
 {
     StoredReading row;
@@ -76,45 +67,9 @@ void MqttPublisher::reportDecoded(const Reading& reading, bool)
     worker_->offerReading(RowOf(reading));
 }
 
-void MqttPublisher::alarmRecorded(std::int64_t timeMs, bool alarm, std::string_view text)
+void MqttPublisher::eventHappened(const Event& event)
 {
-    if (worker_)
-        worker_->offerEvent(EventJson(timeMs, alarm ? store_schema::KindAlarm : store_schema::KindStatus, text));
-}
-
-void MqttPublisher::Event(std::string_view kind, const std::string& text)
-{
-    worker_->offerEvent(EventJson(core_.NowMilliseconds(), kind, text));
-}
-
-void MqttPublisher::portOpened(int port)
-{
-    Event(store_schema::KindPort, "Port " + PortName(port) + " opened");
-}
-
-void MqttPublisher::portOpenFailed(int port)
-{
-    Event(store_schema::KindPort, "Port " + PortName(port) + " could not be opened");
-}
-
-void MqttPublisher::portLost(int port)
-{
-    Event(store_schema::KindPort, "Port " + PortName(port) + " lost");
-}
-
-void MqttPublisher::portReopened(int port)
-{
-    Event(store_schema::KindPort, "Port " + PortName(port) + " opened again");
-}
-
-void MqttPublisher::unitSilent(int seconds)
-{
-    Event(store_schema::KindSilence, "No report for " + std::to_string(seconds) + " s");
-}
-
-void MqttPublisher::reportsResumed()
-{
-    Event(store_schema::KindSilence, "Reports resumed");
+    worker_->offerEvent(EventJson(event));
 }
 
 void MqttPublisher::Tell(const std::string& text)

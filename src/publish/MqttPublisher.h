@@ -37,23 +37,14 @@ public:
     MqttPublisher(MonitorCore& core, const std::string& storePath, QObject* parent = nullptr);
     ~MqttPublisher() override;  // a clean stop
 
-    // An alarm or status lamp's record ("Alarm ON F. High"): an event.
-    void alarmRecorded(std::int64_t timeMs, bool alarm, std::string_view text);
-
     // For tests and the benchmark.
     std::int64_t acknowledgedSeq() const { return worker_ ? worker_->acknowledgedSeq() : 0; }
     bool allAcknowledged() const { return worker_ && worker_->allAcknowledged(); }
 
 private:
     void reportDecoded(const Reading& reading, bool shown) override;
-    void portOpened(int port) override;
-    void portOpenFailed(int port) override;
-    void portLost(int port) override;
-    void portReopened(int port) override;
-    void unitSilent(int seconds) override;
-    void reportsResumed() override;
+    void eventHappened(const Event& event) override;
 
-    void Event(std::string_view kind, const std::string& text);
     // From any thread: told through the core on its own thread.
     void Tell(const std::string& text);
     void TellWaiting();

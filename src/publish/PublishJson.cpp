@@ -1,5 +1,6 @@
 #include "publish/PublishJson.h"
 
+#include "monitor/Event.h"
 #include "store/StoreSchema.h"
 
 #include <QDateTime>
@@ -75,8 +76,15 @@ std::string ReadingJson(const StoredReading& reading)
     return json + '}';
 }
 
-std::string EventJson(std::int64_t milliseconds, std::string_view kind, std::string_view text)
+std::string EventJson(const Event& event)
 {
-    return "{\"time\":\"" + IsoLocalTime(milliseconds) + "\",\"kind\":" + JsonString(kind)
-           + ",\"text\":" + JsonString(text) + '}';
+    std::string json = "{\"seq\":" + std::to_string(event.seq) + ",\"time\":\"" + IsoLocalTime(event.timeMilliseconds)
+                       + "\",\"kind\":" + JsonString(EventKindName(event.kind)) + ",\"text\":" + JsonString(event.TextUtf8());
+    if (event.port)
+        json += ",\"port\":" + std::to_string(*event.port);
+    if (!event.name.empty())
+        json += ",\"name\":" + JsonString(event.name);
+    if (!event.user.empty())
+        json += ",\"user\":" + JsonString(event.user);
+    return json + '}';
 }

@@ -18,5 +18,8 @@ std::string JsonString(std::string_view text);
 // "status2":..}; a folded row adds "repeats" and "last_time".
 std::string ReadingJson(const StoredReading& reading);
 
-// {"time":..,"kind":..,"text":..}
-std::string EventJson(std::int64_t milliseconds, std::string_view kind, std::string_view text);
+struct Event;
+
+// {"seq":..,"time":..,"kind":..,"text":..}, with "port", "name" and "user"
+// where the event has them.
+std::string EventJson(const Event& event);

@@ -1,5 +1,6 @@
 // The messages' JSON, the thinning and the settings worked out, without a
 // broker.
+#include "monitor/Event.h"
 #include "publish/PublishConfig.h"
 #include "publish/PublishJson.h"
 #include "publish/PublishedPosition.h"
@@ -70,8 +71,11 @@ TEST(PublishJson, AFoldedRowSaysHowManyRepeatsAndWhenTheLastCame)
 
 TEST(PublishJson, EventTextsAreEscaped)
 {
-    const std::string json = EventJson(BerlinMs(12, 16, 8, 0, 0, 0), "remark", "say \"hi\"\\\n\x01ok");
-    EXPECT_EQ(json, "{\"time\":\"2026-12-16T08:00:00.000+01:00\",\"kind\":\"remark\","
+    const std::string json = EventJson({.kind = EventKind::Remark,
+                                        .seq = 4,
+                                        .timeMilliseconds = BerlinMs(12, 16, 8, 0, 0, 0),
+                                        .text = "say \"hi\"\\\n\x01ok"});
+    EXPECT_EQ(json, "{\"seq\":4,\"time\":\"2026-12-16T08:00:00.000+01:00\",\"kind\":\"remark\","
                     "\"text\":\"say \\\"hi\\\"\\\\\\u000a\\u0001ok\"}");
 }
 

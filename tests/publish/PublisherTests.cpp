@@ -1,10 +1,15 @@
 // The publisher against a real broker: readings, thinning, events, the
 // status with its last will, authentication, TLS, and the catch-up from the
 // reading store after the broker was away.
+#include "history/TextCodec.h"
+#include "monitor/Event.h"
 #include "publish/ClientTries.h"
 #include "publish/PublishJson.h"
 #include "publish/PublishedPosition.h"
 #include "publish/PublisherFixture.h"
+
+#include "history/TextCodec.h"
+#include "monitor/Event.h"
 #include "publish/StandInPort.h"
 #include "support/TemporaryFolder.h"
 
@@ -111,34 +116,29 @@ TEST_F(PublisherTest, EveryNthReportAndOnlyChangesWhenAsked)
     EXPECT_EQ(ReceivedSeqs(), (std::vector<std::int64_t>{4, 12}));
 }
 
-TEST_F(PublisherTest, PortSilenceAndAlarmChangesAreEvents)
+TEST_F(PublisherTest, EventsGoOutWithTheirNumberKindTextAndWhatTheyConcern)
 {
     ASSERT_TRUE(StartBroker());
     StartPublisher();
     MonitorObserver& notices = *publisher;
-    notices.portOpened(3);
-    notices.unitSilent(5);
-    notices.reportsResumed();
-    notices.portLost(3);
-    notices.portReopened(3);
-    notices.portOpenFailed(4);
-    publisher->alarmRecorded(clock.now.toMSecsSinceEpoch(), true, "Alarm ON F. High");
-    publisher->alarmRecorded(clock.now.toMSecsSinceEpoch(), false, "Status ON Heat");
+    const std::int64_t now = clock.now.toMSecsSinceEpoch();
+    notices.eventHappened({.kind = EventKind::PortLost, .seq = 7, .timeMilliseconds = now, .port = 3,
+                           .text = "Comm Lost Port.3"});
+    notices.eventHappened({.kind = EventKind::AlarmRaised, .seq = 8, .timeMilliseconds = now, .name = "F. High",
+                           .text = "Alarm ON F. High"});
+    notices.eventHappened({.kind = EventKind::Remark, .seq = 9, .timeMilliseconds = now, .user = "tanaka",
+                           .text = ToAnsi(QStringLiteral("炉 \"A\""))});
+    notices.eventHappened({.kind = EventKind::Resumed, .seq = 10, .timeMilliseconds = now, .text = "Report Resumed"});
     ASSERT_TRUE(subscriber->waitFor([](const std::vector<ReceivedMessage>& m) {
-        return std::count_if(m.begin(), m.end(), [](const ReceivedMessage& x) { return x.topic == EventTopic; }) >= 8;
+        return std::count_if(m.begin(), m.end(), [](const ReceivedMessage& x) { return x.topic == EventTopic; }) >= 4;
     }));
-    const auto events = subscriber->payloadsOn(EventTopic);
+    const std::string time = R"("time":")" + IsoLocalTime(now) + R"(",)";
     const std::vector<std::string> expected{
-        R"("kind":"port","text":"Port COM3 opened"})",     R"("kind":"silence","text":"No report for 5 s"})",
-        R"("kind":"silence","text":"Reports resumed"})",   R"("kind":"port","text":"Port COM3 lost"})",
-        R"("kind":"port","text":"Port COM3 opened again"})", R"("kind":"port","text":"Port COM4 could not be opened"})",
-        R"("kind":"alarm","text":"Alarm ON F. High"})",    R"("kind":"status","text":"Status ON Heat"})"};
-    ASSERT_EQ(events.size(), expected.size());
-    for (std::size_t k = 0; k < expected.size(); ++k)
-        EXPECT_TRUE(events[k].ends_with(expected[k])) << events[k];
-    EXPECT_TRUE(events.back().starts_with(
-        "{\"time\":\"" + IsoLocalTime(clock.now.toMSecsSinceEpoch()) + "\""))
-        << events.back();
+        R"({"seq":7,)" + time + R"("kind":"port_lost","text":"Comm Lost Port.3","port":3})",
+        R"({"seq":8,)" + time + R"("kind":"alarm_raised","text":"Alarm ON F. High","name":"F. High"})",
+        R"({"seq":9,)" + time + R"("kind":"remark","text":"炉 \"A\"","user":"tanaka"})",
+        R"({"seq":10,)" + time + R"("kind":"resumed","text":"Report Resumed"})"};
+    EXPECT_EQ(subscriber->payloadsOn(EventTopic), expected);
 }
 
 TEST_F(PublisherTest, StatusIsRetainedOnlineAndOfflineAfterACleanStop)
