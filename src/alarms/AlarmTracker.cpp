@@ -117,11 +117,17 @@ void AlarmTracker::reportDecoded(const Reading& reading, bool shown)
         emit changed();
 }
 
-void AlarmTracker::portOpened(int) { FollowLink(CommLost, false); }
-void AlarmTracker::portReopened(int) { FollowLink(CommLost, false); }
-void AlarmTracker::portOpenFailed(int) { FollowLink(CommLost, true); }
-void AlarmTracker::portLost(int) { FollowLink(CommLost, true); }
-void AlarmTracker::unitSilent(int) { FollowLink(NoReport, true); }
+void AlarmTracker::eventHappened(const Event& event)
+{
+    switch (event.kind) {
+    case EventKind::PortOpened:
+    case EventKind::PortReopened: return FollowLink(CommLost, false);
+    case EventKind::PortOpenFailed:
+    case EventKind::PortLost: return FollowLink(CommLost, true);
+    case EventKind::Silence: return FollowLink(NoReport, true);
+    default: return;
+    }
+}
 
 void AlarmTracker::FollowLink(int alarm, bool on)
 {

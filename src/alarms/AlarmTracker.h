@@ -147,11 +147,8 @@ signals:
 
 private:
     void reportDecoded(const Reading& reading, bool shown) override;
-    void portOpened(int port) override;
-    void portOpenFailed(int port) override;
-    void portLost(int port) override;
-    void portReopened(int port) override;
-    void unitSilent(int seconds) override;
+    // The link's alarms follow the port's and the silence's events.
+    void eventHappened(const Event& event) override;
 
     static bool IsAlarm(int alarm);
     // Lights or darkens one alarm or lamp, raising or clearing an alarm;

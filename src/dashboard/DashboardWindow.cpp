@@ -1,10 +1,12 @@
 #include "dashboard/DashboardWindow.h"
 
+
 #include "alarms/AlarmTracker.h"
 #include "dashboard/AlarmList.h"
 #include "dashboard/ExportDialog.h"
 #include "dashboard/LampGrid.h"
 #include "dashboard/ValueTile.h"
+#include "monitor/Event.h"
 #include "monitor/MonitorCore.h"
 #include "monitor/Reading.h"
 #include "monitor/WallClock.h"
@@ -145,31 +147,20 @@ void DashboardWindow::showLatest()
     setStale(false);
 }
 
-void DashboardWindow::unitSilent(int seconds)
+void DashboardWindow::eventHappened(const Event& event)
 {
-    showBanner(QStringLiteral("受信なし  No report for %1 s").arg(seconds));
-    setStale(true);
-}
-
-void DashboardWindow::reportsResumed()
-{
-    banner_->hide();
-}
-
-void DashboardWindow::portLost(int port)
-{
-    showBanner(QStringLiteral("Lost COMM:%1").arg(port));
-    setStale(true);
-}
-
-void DashboardWindow::portOpened(int)
-{
-    showPortBack();
-}
-
-void DashboardWindow::portReopened(int)
-{
-    showPortBack();
+    switch (event.kind) {
+    case EventKind::Silence:
+        silenceBanner_ = QStringLiteral("受信なし  ") + event.Text();
+        return showSilence();
+    case EventKind::Resumed: return banner_->hide();
+    case EventKind::PortLost:
+        showBanner(QStringLiteral("Lost COMM:%1").arg(event.port.value_or(0)));
+        return setStale(true);
+    case EventKind::PortOpened:
+    case EventKind::PortReopened: return showPortBack();
+    default: return;
+    }
 }
 
 void DashboardWindow::showPortBack()
@@ -177,9 +168,15 @@ void DashboardWindow::showPortBack()
     // A unit still silent keeps its silence banner until it reports; the
     // values stay stale until a report is shown.
     if (core_.Silent())
-        unitSilent(core_.settings().SilenceSeconds);
+        showSilence();
     else
         banner_->hide();
+}
+
+void DashboardWindow::showSilence()
+{
+    showBanner(silenceBanner_);
+    setStale(true);
 }
 
 void DashboardWindow::showBanner(const QString& text)

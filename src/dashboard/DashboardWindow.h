@@ -66,16 +66,13 @@ protected:
 
 private:
     void reportDecoded(const Reading& reading, bool shown) override;
-    void unitSilent(int seconds) override;
-    void reportsResumed() override;
-    void portLost(int port) override;
-    void portOpened(int port) override;
-    void portReopened(int port) override;
+    void eventHappened(const Event& event) override;
 
     void alarmsChanged();
     // Puts each alarm raised since the last call on the trend's time axis.
     void markNewRaises();
     void showPortBack();
+    void showSilence();  // the last silence event's banner, values stale
     void showBanner(const QString& text);
     void setStale(bool stale);
     void toggleFullScreen();
@@ -90,6 +87,7 @@ private:
     std::array<ValueTile*, ReportValueCount> tiles_{};
     LampGrid* lamps_;
     QLabel* banner_;
+    QString silenceBanner_;
     AlarmList* alarms_;
     TrendView* trend_;
     QPushButton* exportButton_;

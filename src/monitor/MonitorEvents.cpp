@@ -111,7 +111,6 @@ void MonitorCore::ReportHistoryError(int error)
     historyFailing_ = false;
     historyError_ = 0;
     Happen({.kind = EventKind::HistoryRecovered, .text = "the history is written again"});
-    Notify(&MonitorObserver::historyRecovered);
     ReportDroppedRecords();
 }
 

@@ -27,23 +27,12 @@ public:
     virtual void reportRefused(int ngCount) { (void)ngCount; }
     virtual void countersReset() {}
 
-    virtual void portOpened(int port) { (void)port; }
-    virtual void portOpenFailed(int port) { (void)port; }
-    virtual void portLost(int port) { (void)port; }
-    // Opened again by itself after a loss or a failed opening.
-    virtual void portReopened(int port) { (void)port; }
-
-    // No complete report for `seconds` while the port is open.
-    virtual void unitSilent(int seconds) { (void)seconds; }
-    virtual void reportsResumed() {}
-
     // A record went to the history (or waits for it, after an I/O error).
     // The text is code page 932 bytes.
     virtual void recordWritten(int recordType, std::string_view text) { (void)recordType, (void)text; }
-    // A record could not be written; `error` is the errno.
+    // That record could not be written; `error` is the errno. Told at each
+    // record, where the history_failed event is told once.
     virtual void historyFailed(int error) { (void)error; }
-    // Records reach the history file again, the waiting ones first.
-    virtual void historyRecovered() {}
 
     // Something the operator must be told that stops nothing (a bad setting).
     virtual void problem(const QString& message) { (void)message; }

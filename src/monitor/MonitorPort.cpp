@@ -42,11 +42,9 @@ bool MonitorCore::OpenCommPort()
     portInUse_ = Comm1->Port();
     if (TryOpen()) {
         Happen(PortEvent(EventKind::PortOpened, "Comm Open Complete Port.", PortInUse()));
-        Notify(&MonitorObserver::portOpened, PortInUse());
         return true;
     }
     Happen(PortEvent(EventKind::PortOpenFailed, "Comm Open Error Port.", PortInUse()));
-    Notify(&MonitorObserver::portOpenFailed, PortInUse());
     return false;
 }
 
@@ -94,7 +92,6 @@ void MonitorCore::Comm1CommLost(TComm& Sender)
     silence_.stopWatching();
     reopenWanted_ = true;
     Happen(PortEvent(EventKind::PortLost, "Comm Lost Port.", port));
-    Notify(&MonitorObserver::portLost, port);
 }
 
 void MonitorCore::Tick()
@@ -113,7 +110,6 @@ void MonitorCore::ReopenIfBack()
     if (!TryOpen())
         return;
     Happen(PortEvent(EventKind::PortReopened, "Comm Open Complete Port.", PortInUse()));
-    Notify(&MonitorObserver::portReopened, PortInUse());
 }
 
 void MonitorCore::CheckSilence()
@@ -123,7 +119,6 @@ void MonitorCore::CheckSilence()
     Happen({.kind = EventKind::Silence,
             .text = "No Report " + std::to_string(silence_.seconds()) + "s",
             .recorded = true});
-    Notify(&MonitorObserver::unitSilent, silence_.seconds());
 }
 
 void MonitorCore::NoteReportForSilence()
@@ -132,7 +127,6 @@ void MonitorCore::NoteReportForSilence()
         return;
     // After the report's own records; the notice goes with its record.
     Happen({.kind = EventKind::Resumed, .text = "Report Resumed", .recorded = true});
-    WhenRecordsMayFollow([this] { Notify(&MonitorObserver::reportsResumed); });
 }
 
 std::int64_t MonitorCore::MonotonicMilliseconds()

@@ -188,18 +188,18 @@ private:
     void reportDecoded(const Reading& reading, bool shown) override;
     void reportRefused(int ngCount) override;
     void countersReset() override;
-    void portOpened(int port) override;
-    void portOpenFailed(int port) override;
-    void portLost(int port) override;
-    void portReopened(int port) override;
-    void unitSilent(int seconds) override;
-    void reportsResumed() override;
+    void eventHappened(const Event& event) override;
     void recordWritten(int recordType, std::string_view text) override;
     void historyFailed(int error) override;
     void problem(const QString& message) override;
     void exceptionRaised(const QString& message) override;
 
+    void ShowPortOpened(int port);
     void ShowPortState(int port);
+    void ShowOpenFailed(int port);
+    void ShowPortLost(int port);
+    void ShowSilence();
+    void ShowResumed();
     void OfferPortChoice();
     void ShowStale(bool stale);
     void ShowPortPanel(const QString& text, bool alarming);

@@ -3,6 +3,7 @@
 #include "shell/MainWindow.h"
 
 #include "instruments/PanelLamp.h"
+#include "monitor/Event.h"
 #include "monitor/MonitorCore.h"
 #include "serial/CommPortNoBox.h"
 #include "serial/PortDevices.h"
@@ -52,14 +53,23 @@ void TQV_Monitor_Form::CPortNo1Change()
     Core.setPort(static_cast<std::uint8_t>(number));
 }
 
-void TQV_Monitor_Form::portOpened(int port)
+void TQV_Monitor_Form::eventHappened(const Event& event)
 {
-    CommPortNoBox1->setEditText(ComPortName(port));
-    ShowPortState(port);
+    const int port = event.port.value_or(0);
+    switch (event.kind) {
+    case EventKind::PortOpened: return ShowPortOpened(port);
+    case EventKind::PortReopened: return ShowPortState(port);
+    case EventKind::PortOpenFailed: return ShowOpenFailed(port);
+    case EventKind::PortLost: return ShowPortLost(port);
+    case EventKind::Silence: return ShowSilence();
+    case EventKind::Resumed: return ShowResumed();
+    default: return;
+    }
 }
 
-void TQV_Monitor_Form::portReopened(int port)
+void TQV_Monitor_Form::ShowPortOpened(int port)
 {
+    CommPortNoBox1->setEditText(ComPortName(port));
     ShowPortState(port);
 }
 
@@ -74,14 +84,14 @@ void TQV_Monitor_Form::ShowPortState(int port)
         ShowPortPanel(opened, false);
 }
 
-void TQV_Monitor_Form::portOpenFailed(int port)
+void TQV_Monitor_Form::ShowOpenFailed(int port)
 {
     CommPortNoBox1->setEditText(ComPortName(port));
     StatusBar1->setPanelText(1, QStringLiteral("Open Error COMM:%1").arg(port));
     OfferPortChoice();
 }
 
-void TQV_Monitor_Form::portLost(int port)
+void TQV_Monitor_Form::ShowPortLost(int port)
 {
     ShowStale(true);
     ShowPortPanel(QStringLiteral("Lost COMM:%1").arg(port), true);
@@ -96,13 +106,13 @@ void TQV_Monitor_Form::OfferPortChoice()
     RadioGroup2->setEnabled(true);
 }
 
-void TQV_Monitor_Form::unitSilent(int)
+void TQV_Monitor_Form::ShowSilence()
 {
     ShowStale(true);
     ShowPortPanel(QStringLiteral("受信なし"), true);
 }
 
-void TQV_Monitor_Form::reportsResumed()
+void TQV_Monitor_Form::ShowResumed()
 {
     if (Core.PortOpened())
         ShowPortState(Core.PortInUse());

@@ -3,6 +3,7 @@
 // receive road.
 #include "alarms/TrackerFixture.h"
 #include "support/PseudoTerminal.h"
+#include "support/ToldEvent.h"
 
 #include <algorithm>
 #include <set>
@@ -119,10 +120,10 @@ TEST_F(TrackerFixture, SilenceAndALostPortLeaveLampAlarmsLatchedAndTheNextReport
     Track();
     Show(0, {FHigh, Water1});
     NewRecords();
-    Listener().unitSilent(5);
-    Listener().portLost(1);
-    Listener().portReopened(1);
-    Listener().reportsResumed();
+    Tell(Listener(), EventKind::Silence);
+    Tell(Listener(), EventKind::PortLost, 1);
+    Tell(Listener(), EventKind::PortReopened, 1);
+    Tell(Listener(), EventKind::Resumed);
     EXPECT_EQ(tracker->state(FHigh), AlarmState::RaisedUnacknowledged);
 
     Show(60000, {FHigh});

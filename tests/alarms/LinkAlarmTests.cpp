@@ -4,6 +4,7 @@
 // and the acknowledgements in the history.
 #include "alarms/TrackerFixture.h"
 #include "support/PseudoTerminal.h"
+#include "support/ToldEvent.h"
 
 #include <QFile>
 #include <vector>
@@ -80,11 +81,11 @@ protected:
     void Do(Act act, int alarm)
     {
         switch (act) {
-        case Act::Lost: return Listener().portLost(1);
-        case Act::OpenFailed: return Listener().portOpenFailed(1);
-        case Act::Opened: return Listener().portOpened(1);
-        case Act::Reopened: return Listener().portReopened(1);
-        case Act::Silent: return Listener().unitSilent(5);
+        case Act::Lost: return Tell(Listener(), EventKind::PortLost, 1);
+        case Act::OpenFailed: return Tell(Listener(), EventKind::PortOpenFailed, 1);
+        case Act::Opened: return Tell(Listener(), EventKind::PortOpened, 1);
+        case Act::Reopened: return Tell(Listener(), EventKind::PortReopened, 1);
+        case Act::Silent: return Tell(Listener(), EventKind::Silence);
         case Act::Report: return Show(ms_ += 1000, {});
         case Act::Acknowledge:
             for (std::size_t i = 0; i < tracker->occurrences().size(); ++i)
@@ -133,14 +134,14 @@ TEST(LinkAlarms, AreNamedAfterTheLampsAndAreAlarms)
 TEST_F(TrackerFixture, ARaiseAgainBeforeAcknowledgedIsOneOccurrenceOfTheLinkAlarm)
 {
     Track();
-    Listener().portLost(1);
-    Listener().portReopened(1);
-    Listener().portLost(1);
+    Tell(Listener(), EventKind::PortLost, 1);
+    Tell(Listener(), EventKind::PortReopened, 1);
+    Tell(Listener(), EventKind::PortLost, 1);
     ASSERT_EQ(tracker->occurrences().size(), 1u);
     EXPECT_EQ(tracker->occurrences()[0].alarm, AlarmTracker::CommLost);
     EXPECT_EQ(tracker->occurrences()[0].raises, 2);
     EXPECT_EQ(changes, 3);
-    Listener().unitSilent(5);
+    Tell(Listener(), EventKind::Silence);
     EXPECT_EQ(tracker->unacknowledgedCount(), 2u);
 }
 
@@ -202,7 +203,7 @@ TEST_F(TrackerFixture, ARetriedOpeningThatFailsRaisesCommLostUntilThePortAppears
 TEST_F(TrackerFixture, RestoredOccurrencesAreTheWaitingAlarmsOldestFirst)
 {
     Track();
-    Listener().unitSilent(5);  // followed already: a kept No Report is left out
+    Tell(Listener(), EventKind::Silence);  // followed already: a kept No Report is left out
     const int fHigh = LampNamed("F. High");
     const int water1 = LampNamed("Water 1");
     const auto at = [this](std::int64_t ms) { return QDateTime::fromMSecsSinceEpoch(StartMs() - ms); };

@@ -4,6 +4,7 @@
 #include "alarms/TrackerFixture.h"
 #include "dashboard/AlarmList.h"
 #include "store/RecorderRun.h"
+#include "support/ToldEvent.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -139,8 +140,8 @@ TEST_F(AlarmListTest, TheLinksAlarmsAreRowsAcknowledgedLikeTheLamps)
 {
     Track();
     list = std::make_unique<AlarmList>(*tracker);
-    Listener().unitSilent(5);
-    Listener().portLost(3);
+    Tell(Listener(), EventKind::Silence);
+    Tell(Listener(), EventKind::PortLost, 3);
     Refresh();
     QTableWidget* table = list->table();
     ASSERT_EQ(table->rowCount(), 2);

@@ -16,8 +16,8 @@
 #include <memory>
 #include <optional>
 
-// Every notice but events as a short line ("decoded shown", "lost 5", ...),
-// every event, and the last reading.
+// Every notice as a short line ("decoded shown", an event's kind with its
+// port: "port_lost 5", ...), every event, and the last reading.
 class NoticeLog : public MonitorObserver {
 public:
     QStringList notices;
@@ -28,6 +28,8 @@ private:
     void eventHappened(const Event& event) override
     {
         events.push_back(event);
+        const QString kind = QString::fromUtf8(EventKindName(event.kind));
+        notices << (event.port ? QStringLiteral("%1 %2").arg(kind).arg(*event.port) : kind);
     }
     void reportArrived() override { notices << QStringLiteral("arrived"); }
     void reportDecoded(const Reading& reading, bool shown) override
@@ -37,14 +39,7 @@ private:
     }
     void reportRefused(int ngCount) override { notices << QStringLiteral("refused %1").arg(ngCount); }
     void countersReset() override { notices << QStringLiteral("reset"); }
-    void portOpened(int port) override { notices << QStringLiteral("opened %1").arg(port); }
-    void portOpenFailed(int port) override { notices << QStringLiteral("open failed %1").arg(port); }
-    void portLost(int port) override { notices << QStringLiteral("lost %1").arg(port); }
-    void portReopened(int port) override { notices << QStringLiteral("reopened %1").arg(port); }
-    void unitSilent(int seconds) override { notices << QStringLiteral("silent %1").arg(seconds); }
-    void reportsResumed() override { notices << QStringLiteral("resumed"); }
     void historyFailed(int error) override { notices << QStringLiteral("history failed %1").arg(error); }
-    void historyRecovered() override { notices << QStringLiteral("history recovered"); }
     void problem(const QString& message) override { notices << QStringLiteral("problem: ") + message; }
 };
 

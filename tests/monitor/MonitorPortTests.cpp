@@ -26,14 +26,14 @@ TEST_F(CoreFixture, APortThatOpensIsRecordedAndAFailedOneIsToo)
     StartOnDevice(7, QString::fromStdString(line.slavePath()));
     EXPECT_TRUE(core->PortOpened());
     EXPECT_EQ(HistoryTexts(), (QStringList{"System Started", "Comm Open Complete Port.7"}));
-    EXPECT_TRUE(log.notices.contains(QStringLiteral("opened 7")));
+    EXPECT_TRUE(log.notices.contains(QStringLiteral("port_opened 7")));
 
     core.reset();
     log.notices.clear();
     StartOnDevice(8, temp.file(QStringLiteral("nothing-here")));
     EXPECT_FALSE(core->PortOpened());
     EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Comm Open Error Port.8"));
-    EXPECT_EQ(log.notices, QStringList{QStringLiteral("open failed 8")});
+    EXPECT_EQ(log.notices, (QStringList{QStringLiteral("started"), QStringLiteral("port_open_failed 8")}));
 }
 
 TEST_F(CoreFixture, ABadPortNumberIsRecordedAndToldWithoutStoppingTheStart)
@@ -41,7 +41,9 @@ TEST_F(CoreFixture, ABadPortNumberIsRecordedAndToldWithoutStoppingTheStart)
     Start("[Port]\nComm=300\n");
     EXPECT_EQ(core->Port(), 0);
     EXPECT_EQ(HistoryTexts(), (QStringList{"System Started", "Comm=300 is not a port number", "Comm Open Error Port.0"}));
-    EXPECT_EQ(log.notices.constFirst(), QStringLiteral("problem: Comm=300 is not a port number (0-255); port 0 is used"));
+    EXPECT_EQ(log.notices.mid(0, 3), (QStringList{QStringLiteral("started"), QStringLiteral("settings_problem"),
+                                                   QStringLiteral("problem: Comm=300 is not a port number (0-255); "
+                                                                  "port 0 is used")}));
 }
 
 TEST_F(CoreFixture, ALostDeviceIsOpenedAgainOnceItIsBackAndItsReportsAreRecorded)
@@ -69,7 +71,7 @@ TEST_F(CoreFixture, ALostDeviceIsOpenedAgainOnceItIsBackAndItsReportsAreRecorded
     core->Tick();
     EXPECT_TRUE(core->PortOpened());
     EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Comm Open Complete Port.3"));
-    EXPECT_EQ(log.notices.constLast(), QStringLiteral("reopened 3"));
+    EXPECT_EQ(log.notices.constLast(), QStringLiteral("port_reopened 3"));
 
     second.send(ExampleReport());
     EXPECT_TRUE(WaitFor([this] { return core->ReceivedCount() == 1; }));
@@ -106,7 +108,7 @@ TEST_F(CoreFixture, SilenceIsRecordedOnceAndTheReportThatEndsItToo)
     core->Tick();
     EXPECT_TRUE(core->Silent());
     EXPECT_EQ(HistoryTexts().filter(QStringLiteral("No Report")), QStringList{QStringLiteral("No Report 5s")});
-    EXPECT_EQ(log.notices.filter(QStringLiteral("silent")), QStringList{QStringLiteral("silent 5")});
+    EXPECT_EQ(log.notices.filter(QStringLiteral("silence")), QStringList{QStringLiteral("silence")});
 
     core->AssembleReceived(OtherReport());
     EXPECT_FALSE(core->Silent());

@@ -148,12 +148,16 @@ TEST_F(CoreFixture, AVanishedHistoryFolderIsToldOnceAndItsRecordsFollowWhenItIsB
     QDir(folder).removeRecursively();
     core->WriteSysLog(0, "while away");
     EXPECT_EQ(log.notices.constLast(), QStringLiteral("history failed 2"));
+    core->WriteSysLog(0, "still away");
+    EXPECT_EQ(log.notices.filter(QStringLiteral("history failed 2")).size(), 2) << "each record that waits";
+    EXPECT_EQ(log.notices.filter(QStringLiteral("history_failed")).size(), 1) << "the event, once";
+    EXPECT_TRUE(log.events.back().TextUtf8().starts_with("I/O Error :2 (")) << log.events.back().TextUtf8();
     QDir().mkpath(folder);
     core->Tick();
-    EXPECT_FALSE(log.notices.contains(QStringLiteral("history recovered"))) << "a retry waits a second";
+    EXPECT_FALSE(log.notices.contains(QStringLiteral("history_recovered"))) << "a retry waits a second";
     AdvanceSeconds(1);
     core->Tick();
-    EXPECT_EQ(log.notices.constLast(), QStringLiteral("history recovered"));
+    EXPECT_EQ(log.notices.constLast(), QStringLiteral("history_recovered"));
     EXPECT_EQ(HistoryTextsOf(temp.read(QStringLiteral("logs/press.Log"))),
-              QStringList{QStringLiteral("while away")});
+              (QStringList{QStringLiteral("while away"), QStringLiteral("still away")}));
 }

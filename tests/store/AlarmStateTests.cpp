@@ -7,6 +7,7 @@
 #include "store/RecorderRun.h"
 #include "store/StoreReader.h"
 #include "support/HistoryText.h"
+#include "support/ToldEvent.h"
 
 #include <sqlite3.h>
 
@@ -118,13 +119,13 @@ TEST_F(AlarmRestart, WhatWasNotNormalIsBackAfterARestartAndTheFirstReportClearsW
 TEST_F(AlarmRestart, ARestoredLinkAlarmClearsAtTheFirstOpeningAndReport)
 {
     auto first = Run();
-    static_cast<MonitorObserver&>(*first->tracker).unitSilent(5);
-    static_cast<MonitorObserver&>(*first->tracker).portLost(1);
+    Tell(static_cast<MonitorObserver&>(*first->tracker), EventKind::Silence);
+    Tell(static_cast<MonitorObserver&>(*first->tracker), EventKind::PortLost, 1);
     first.reset();  // written at the end, with the store's last rows
 
     auto second = Run();
     EXPECT_EQ(second->tracker->state(AlarmTracker::CommLost), AlarmState::RaisedUnacknowledged);
-    static_cast<MonitorObserver&>(*second->tracker).portOpened(1);
+    Tell(static_cast<MonitorObserver&>(*second->tracker), EventKind::PortOpened, 1);
     EXPECT_EQ(second->tracker->state(AlarmTracker::CommLost), AlarmState::ClearedUnacknowledged);
     EXPECT_EQ(second->tracker->state(AlarmTracker::NoReport), AlarmState::RaisedUnacknowledged);
     second->Show(0, {});
@@ -194,7 +195,7 @@ TEST_F(AlarmRestart, AWriteThatFindsTheFileBusyIsTriedAgainAtTheNextSecond)
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(StorePath().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    static_cast<MonitorObserver&>(*run->tracker).unitSilent(5);
+    Tell(static_cast<MonitorObserver&>(*run->tracker), EventKind::Silence);
     run->keeper->flush();
     EXPECT_EQ(Kept().size(), 1u);
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -217,7 +218,7 @@ TEST_F(AlarmRestart, AWriteThatFindsTheFileBusyIsTriedAgainAtTheNextSecond)
     const std::int64_t before = dataVersion();
     run->keeper->flush();
     EXPECT_EQ(dataVersion(), before);
-    static_cast<MonitorObserver&>(*run->tracker).portOpened(1);
+    Tell(static_cast<MonitorObserver&>(*run->tracker), EventKind::PortOpened, 1);
     run->keeper->flush();
     EXPECT_NE(dataVersion(), before) << "the check sees a write";
     sqlite3_close(other);
