@@ -63,7 +63,7 @@ int RunHeadless(int& argc, char** argv, const CommandLine& line)
         return ExitNoHistoryName;
     }
     const auto store = StartReadingStore(core, alarms);
-    const auto publisher = StartPublisher(core, store.get());
+    const auto publisher = StartPublisher(core, alarms, store.get());
     core.Start();
     QCoreApplication::exec();
     const QString error = core.Finish();

@@ -6,9 +6,10 @@
 
 #include <memory>
 
+class AlarmTracker;
 class MonitorCore;
 class ReadingStore;
 
 // Null without [MQTT] Host. Readings the broker misses are caught up from
-// `store`, if there is one.
-std::unique_ptr<MqttPublisher> StartPublisher(MonitorCore& core, const ReadingStore* store);
+// `store`, if there is one; the alarms topic follows `alarms`.
+std::unique_ptr<MqttPublisher> StartPublisher(MonitorCore& core, const AlarmTracker& alarms, const ReadingStore* store);

@@ -59,7 +59,7 @@ int RunWindow(int& argc, char** argv, const CommandLine& line)
     std::unique_ptr<MqttPublisher> publisher;
     const auto makeStore = [&] {
         store = StartReadingStore(core, alarms, &trends);
-        publisher = StartPublisher(core, store.get());
+        publisher = StartPublisher(core, alarms, store.get());
     };
     TQV_Monitor_Form form({core, platform, counter, QStringLiteral("/sys/class/tty"), openDashboard, makeStore});
     if (!form.StartupCancelled() && !core.StopRequested()) {

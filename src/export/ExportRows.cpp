@@ -38,14 +38,11 @@ void WriteEventHeader(CsvOutput& out, ExportEncoding)
 
 std::string LitAlarmNames(std::uint8_t status1, std::uint8_t status2)
 {
-    const LampStates lit = LampsOf(status1, status2);
     std::string names;
-    for (std::size_t lamp = 0; lamp < LampCount; ++lamp) {
-        if (!lit[lamp] || !ReportLamps()[lamp].alarm)
-            continue;
+    for (const std::string_view name : LitAlarmLamps(status1, status2)) {
         if (!names.empty())
             names += "; ";
-        names += ReportLamps()[lamp].name;
+        names += name;
     }
     return names;
 }

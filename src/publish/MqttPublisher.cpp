@@ -2,8 +2,10 @@
 
 #include "monitor/MonitorCore.h"
 #include "monitor/Reading.h"
+#include "publish/PublishAlarms.h"
 #include "publish/PublishConfig.h"
 #include "publish/PublishJson.h"
+#include "publish/PublishMeta.h"
 #include "publish/PublishedPosition.h"
 #include "store/StoreSchema.h"
 
@@ -44,7 +46,9 @@ MqttPublisher::MqttPublisher(MonitorCore& core, const std::string& storePath, QO
                                .publishedUpTo = PublishFrom(saved, core.NextReadingNumber() - 1),
                                .positionPath = positionPath,
                                .tell = [this](const std::string& text) { Tell(text); }};
+    alarmsTopic_ = config.topics.alarms;
     worker_ = std::make_unique<PublishWorker>(client_, std::move(setup));
+    worker_->offerRetained(config.topics.meta, MetaJson(config.unit));
     const std::string problem = client_.start(config.client, *worker_);
     if (!problem.empty()) {
         Tell(problem);
@@ -70,6 +74,18 @@ void MqttPublisher::reportDecoded(const Reading& reading, bool)
 void MqttPublisher::eventHappened(const Event& event)
 {
     worker_->offerEvent(EventJson(event));
+}
+
+void MqttPublisher::follow(const AlarmTracker& alarms)
+{
+    connect(&alarms, &AlarmTracker::changed, this, [this, &alarms] { ShowAlarms(alarms.occurrences()); });
+    ShowAlarms(alarms.occurrences());
+}
+
+void MqttPublisher::ShowAlarms(const std::deque<AlarmOccurrence>& occurrences)
+{
+    if (worker_)
+        worker_->offerRetained(alarmsTopic_, AlarmsJson(occurrences));
 }
 
 void MqttPublisher::Tell(const std::string& text)

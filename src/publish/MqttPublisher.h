@@ -5,12 +5,15 @@
 // as the settings say), port, silence, alarm and status changes to
 // <prefix>/<unit>/event, and <prefix>/<unit>/status is "online" while
 // connected and "offline" (the broker's last will, or said at a clean stop).
+// Retained: <prefix>/<unit>/meta describes the unit and its lamps, and
+// <prefix>/<unit>/alarms lists the alarms that are not normal.
 //
 // The core only hands things over to the publisher's own thread; the network
 // never holds up reception. Readings the broker missed are sent later from
 // the reading store, in order and with their own times. Problems (bad
 // settings, refused connection, a lost and a returned connection) are told
 // once each through the core.
+#include "alarms/AlarmTracker.h"
 #include "monitor/MonitorObserver.h"
 #include "publish/MqttClient.h"
 #include "publish/PublishWorker.h"
@@ -18,6 +21,7 @@
 #include <QObject>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,6 +41,9 @@ public:
     MqttPublisher(MonitorCore& core, const std::string& storePath, QObject* parent = nullptr);
     ~MqttPublisher() override;  // a clean stop
 
+    // The alarms topic follows the tracker's alarms from here on.
+    void follow(const AlarmTracker& alarms);
+
     // For tests and the benchmark.
     std::int64_t acknowledgedSeq() const { return worker_ ? worker_->acknowledgedSeq() : 0; }
     bool allAcknowledged() const { return worker_ && worker_->allAcknowledged(); }
@@ -44,12 +51,14 @@ public:
 private:
     void reportDecoded(const Reading& reading, bool shown) override;
     void eventHappened(const Event& event) override;
+    void ShowAlarms(const std::deque<AlarmOccurrence>& occurrences);
 
     // From any thread: told through the core on its own thread.
     void Tell(const std::string& text);
     void TellWaiting();
 
     MonitorCore& core_;
+    std::string alarmsTopic_;
     MqttClient client_;
     std::unique_ptr<PublishWorker> worker_;
     std::mutex toldMutex_;

@@ -81,7 +81,8 @@ PublishConfig PublishConfigFor(const MqttSettings& settings, const std::string& 
     const std::string unit =
         settings.Unit.empty() ? unitDefault : CheckedLevel(settings.Unit, unitDefault, "Unit", problems);
     const std::string base = prefix + "/" + unit + "/";
-    config.topics = {base + "reading", base + "event", base + "status"};
+    config.unit = unit;
+    config.topics = {base + "reading", base + "event", base + "status", base + "alarms", base + "meta"};
     config.qos = Checked(settings.QoS, 0, 2, defaults.QoS, "QoS", problems);
     config.every = Checked(settings.Every, 1, 1000000, defaults.Every, "Every", problems);
     config.onChange = settings.OnChange;

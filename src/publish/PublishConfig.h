@@ -13,6 +13,7 @@
 
 struct PublishConfig {
     MqttClient::Options client;
+    std::string unit;
     PublishTopics topics;
     int qos = 1;
     int every = 1;

@@ -1,22 +1,26 @@
 #include "publish/PublishJson.h"
 
 #include "monitor/Event.h"
+#include "report/ReportLamps.h"
+#include "report/ReportValues.h"
 #include "store/StoreSchema.h"
 
 #include <QDateTime>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 namespace {
 
-std::string Number(double value)
+// As the report gives it: with its field's decimals, so that a value that
+// happens to be whole still reads as the same type ("4.0").
+std::string Number(double value, int decimals)
 {
-    if (std::isnan(value))
+    if (!std::isfinite(value))
         return "null";
-    char text[32];
-    // Enough digits to give back the decoded value, no more.
-    std::snprintf(text, sizeof text, "%.10g", value);
+    char text[330];  // the largest double written out in full
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
 }
 
@@ -64,12 +68,22 @@ std::string JsonString(std::string_view text)
     return json + '"';
 }
 
+std::string JsonStrings(const std::vector<std::string_view>& texts)
+{
+    std::string json = "[";
+    for (const std::string_view text : texts)
+        json += (json.size() > 1 ? "," : "") + JsonString(text);
+    return json + ']';
+}
+
 std::string ReadingJson(const StoredReading& reading)
 {
     std::string json = "{\"seq\":" + std::to_string(reading.seq) + ",\"time\":\"" + IsoLocalTime(reading.timeMs) + '"';
     for (std::size_t k = 0; k < reading.values.size(); ++k)
-        json += ",\"" + std::string(store_schema::ValueColumns[k]) + "\":" + Number(reading.values[k]);
+        json += ",\"" + std::string(store_schema::ValueColumns[k]) + "\":"
+                + Number(reading.values[k], DecimalsOf(ReportValueFields[k]));
     json += ",\"status1\":" + std::to_string(reading.status1) + ",\"status2\":" + std::to_string(reading.status2);
+    json += ",\"alarms\":" + JsonStrings(LitAlarmLamps(reading.status1, reading.status2));
     if (reading.repeats > 0)
         json += ",\"repeats\":" + std::to_string(reading.repeats) + ",\"last_time\":\"" + IsoLocalTime(reading.lastMs)
                 + '"';

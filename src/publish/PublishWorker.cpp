@@ -63,6 +63,18 @@ void PublishWorker::offerEvent(std::string json)
     wake_.notify_one();
 }
 
+void PublishWorker::offerRetained(const std::string& topic, std::string payload)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        RetainedMessage& message = retained_[topic];
+        if (message.payload == payload)
+            return;
+        message = {std::move(payload), true};
+    }
+    wake_.notify_one();
+}
+
 void PublishWorker::finish(std::chrono::milliseconds limit)
 {
     {
@@ -104,6 +116,9 @@ void PublishWorker::connected()
         const std::lock_guard lock(mutex_);
         connected_ = true;
         everConnected_ = true;
+        // A broker that lost its retained messages gets them again.
+        for (auto& [topic, message] : retained_)
+            message.due = true;
         if ((lossTold_ || unreachableTold_ || !refusalTold_.empty()) && setup_.tell)
             setup_.tell("MQTT broker " + setup_.brokerName + " connected");
         refusalTold_.clear();
@@ -207,7 +222,7 @@ void PublishWorker::Run()
 {
     std::unique_lock lock(mutex_);
     while (true) {
-        const bool liveWork = !events_.empty() || (!live_.empty() && !catchingUp_);
+        const bool liveWork = !events_.empty() || RetainedDue() || (!live_.empty() && !catchingUp_);
         // At the end only what waits in memory goes out: readings not caught
         // up by then stay in the store only.
         if (finishing_ && (!liveWork || !connected_))
@@ -215,6 +230,8 @@ void PublishWorker::Run()
         SavePosition(lock, false);
         if (!CanSend()) {
             WaitForBroker(lock);
+        } else if (RetainedDue()) {
+            SendRetained(lock);
         } else if (!events_.empty()) {
             SendWaitingEvent(lock);
         } else if (catchingUp_) {
@@ -252,6 +269,25 @@ void PublishWorker::SendWaitingEvent(std::unique_lock<std::mutex>& lock)
     lock.lock();
     if (!handed)
         events_.push_front(json);
+}
+
+bool PublishWorker::RetainedDue() const
+{
+    return std::any_of(retained_.begin(), retained_.end(), [](const auto& entry) { return entry.second.due; });
+}
+
+void PublishWorker::SendRetained(std::unique_lock<std::mutex>& lock)
+{
+    const auto due = std::find_if(retained_.begin(), retained_.end(), [](const auto& entry) { return entry.second.due; });
+    const std::string topic = due->first;
+    const std::string payload = due->second.payload;
+    due->second.due = false;
+    lock.unlock();
+    const bool handed = HandOver(topic, payload, setup_.qos, true, NoSeq);
+    lock.lock();
+    // A newer one offered meanwhile is due anyway.
+    if (!handed)
+        retained_[topic].due = true;
 }
 
 void PublishWorker::SendLive(std::unique_lock<std::mutex>& lock)

@@ -5,7 +5,9 @@
 // Readings the broker could not take (it was away, or the hand-over queue
 // overflowed) are read back from the reading store and sent in order, with
 // their own times, before live ones again; without a store they are lost,
-// and that is told once.
+// and that is told once. Retained messages (the unit's description, its
+// alarms) go out with each connection and whenever they change; only the
+// newest of each is sent.
 #include "publish/MqttClient.h"
 #include "publish/Thinning.h"
 #include "store/StoreReader.h"
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -23,7 +26,7 @@
 #include <unordered_map>
 
 struct PublishTopics {
-    std::string reading, event, status;
+    std::string reading, event, status, alarms, meta;
 };
 
 class PublishWorker : public MqttClient::Listener {
@@ -56,6 +59,9 @@ public:
     // From the core's thread; they never wait for the network.
     void offerReading(const StoredReading& reading);
     void offerEvent(std::string json);
+    // The newest retained message for `topic`; one equal to the last
+    // offered is not sent again.
+    void offerRetained(const std::string& topic, std::string payload);
 
     // Sends what waits and is live, "offline" on the status topic, and waits
     // up to `limit` for the broker to acknowledge it all; then disconnects.
@@ -76,6 +82,8 @@ private:
     bool CanSend() const;
     void WaitForBroker(std::unique_lock<std::mutex>& lock);
     void SendWaitingEvent(std::unique_lock<std::mutex>& lock);
+    bool RetainedDue() const;
+    void SendRetained(std::unique_lock<std::mutex>& lock);
     void SendLive(std::unique_lock<std::mutex>& lock);
     void CatchUpStep(std::unique_lock<std::mutex>& lock);
     void DropLiveSent();
@@ -98,6 +106,11 @@ private:
     std::condition_variable acknowledged_;
     std::deque<StoredReading> live_;
     std::deque<std::string> events_;
+    struct RetainedMessage {
+        std::string payload;
+        bool due = false;  // not handed over since it changed or the connection came
+    };
+    std::map<std::string, RetainedMessage> retained_;  // by topic
     bool connected_ = false;
     bool idle_ = false;  // waiting for something to send
     bool everConnected_ = false;

@@ -1,28 +1,24 @@
 #include "report/ReportLamps.h"
 
-namespace {
-constexpr int AlarmLamp = 1;
-}
-
 const std::array<LampInfo, LampCount>& ReportLamps()
 {
     static const std::array<LampInfo, LampCount> lamps{{
-        {"Ready", false},
-        {"ALARM", true},
-        {"Heat ON", false},
-        {"Heat Ready", false},
-        {"Intelock", true},
-        {"Water 1", true},
-        {"Water 2", true},
-        {"FUSE", true},
-        {"DC OCR", true},
-        {"Check SW", true},
-        {"L Select", false},
-        {"R Select", false},
-        {"F. Low", true},
-        {"F. High", true},
-        {"HF O.C.R.", true},
-        {"L. Touch", true},
+        {"Ready", false, 1, 0, false},
+        {"ALARM", true, 1, 1, true},
+        {"Heat ON", false, 1, 2, false},
+        {"Heat Ready", false, 1, 3, false},
+        {"Intelock", true, 1, 4, false},
+        {"Water 1", true, 1, 5, false},
+        {"Water 2", true, 1, 6, false},
+        {"FUSE", true, 1, 7, false},
+        {"DC OCR", true, 2, 0, false},
+        {"Check SW", true, 2, 1, false},
+        {"L Select", false, 2, 2, false},
+        {"R Select", false, 2, 3, false},
+        {"F. Low", true, 2, 4, false},
+        {"F. High", true, 2, 5, false},
+        {"HF O.C.R.", true, 2, 6, false},
+        {"L. Touch", true, 2, 7, false},
     }};
     return lamps;
 }
@@ -30,11 +26,20 @@ const std::array<LampInfo, LampCount>& ReportLamps()
 LampStates LampsOf(std::uint8_t status1, std::uint8_t status2)
 {
     LampStates lit{};
-    for (int bit = 0; bit < 8; ++bit) {
-        const bool set1 = (status1 >> bit) & 1;
-        const bool set2 = (status2 >> bit) & 1;
-        lit[static_cast<std::size_t>(bit)] = bit == AlarmLamp ? set1 : !set1;
-        lit[static_cast<std::size_t>(8 + bit)] = !set2;
+    for (std::size_t lamp = 0; lamp < LampCount; ++lamp) {
+        const LampInfo& info = ReportLamps()[lamp];
+        const bool set = (((info.statusByte == 1 ? status1 : status2) >> info.bit) & 1) != 0;
+        lit[lamp] = set == info.litWhenSet;
     }
     return lit;
+}
+
+std::vector<std::string_view> LitAlarmLamps(std::uint8_t status1, std::uint8_t status2)
+{
+    const LampStates lit = LampsOf(status1, status2);
+    std::vector<std::string_view> names;
+    for (std::size_t lamp = 0; lamp < LampCount; ++lamp)
+        if (lit[lamp] && ReportLamps()[lamp].alarm)
+            names.emplace_back(ReportLamps()[lamp].name);
+    return names;
 }

@@ -29,6 +29,12 @@ inline constexpr std::array<ReportValueField, ReportValueCount> ReportValueField
     {21, 3, false},  // temperature 2
 }};
 
+// The decimals a field is read to: one with a byte of tenths, else none.
+inline constexpr int DecimalsOf(const ReportValueField& field)
+{
+    return field.tenth ? 1 : 0;
+}
+
 inline const ReportValueField& FieldOf(ReportValue value)
 {
     return ReportValueFields[static_cast<std::size_t>(value)];

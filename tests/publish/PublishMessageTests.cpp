@@ -50,14 +50,15 @@ TEST(PublishJson, LocalTimeHasMillisecondsAndTheOffsetOfItsDay)
     EXPECT_EQ(IsoLocalTime(BerlinMs(7, 1, 23, 59, 59, 5)), "2026-07-01T23:59:59.005+02:00");
 }
 
-TEST(PublishJson, AReadingHasItsNumberTimeSevenValuesAndStatusBytes)
+TEST(PublishJson, AReadingHasItsNumberTimeSevenValuesStatusBytesAndLitAlarms)
 {
     StoredReading row = Row(42);
     row.timeMs = BerlinMs(12, 16, 8, 0, 1, 234);
     row.values[static_cast<std::size_t>(ReportValue::Temperature2)] = std::nan("");
     EXPECT_EQ(ReadingJson(row), "{\"seq\":42,\"time\":\"2026-12-16T08:00:01.234+01:00\",\"dc_voltage\":220,"
-                                "\"dc_current\":4.5,\"hf_current\":12.3,\"output_setting\":50,\"frequency\":20,"
-                                "\"temperature1\":35,\"temperature2\":null,\"status1\":15,\"status2\":255}");
+                                "\"dc_current\":4.5,\"hf_current\":12.3,\"output_setting\":50.0,\"frequency\":20.0,"
+                                "\"temperature1\":35,\"temperature2\":null,\"status1\":15,\"status2\":255,"
+                                "\"alarms\":[\"ALARM\",\"Intelock\",\"Water 1\",\"Water 2\",\"FUSE\"]}");
 }
 
 TEST(PublishJson, AFoldedRowSaysHowManyRepeatsAndWhenTheLastCame)
@@ -138,6 +139,9 @@ TEST(PublishConfig, DefaultsFollowThePrefixAndTheSettingsFileName)
     EXPECT_EQ(config.topics.reading, "quenmark/press4/reading");
     EXPECT_EQ(config.topics.event, "quenmark/press4/event");
     EXPECT_EQ(config.topics.status, "quenmark/press4/status");
+    EXPECT_EQ(config.topics.alarms, "quenmark/press4/alarms");
+    EXPECT_EQ(config.topics.meta, "quenmark/press4/meta");
+    EXPECT_EQ(config.unit, "press4");
     EXPECT_EQ(config.client.clientId, "quenmark-press4");
     EXPECT_EQ(config.client.willTopic, "quenmark/press4/status");
     EXPECT_EQ(config.client.willPayload, "offline");

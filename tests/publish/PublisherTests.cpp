@@ -384,7 +384,7 @@ class WorkerRun {
 public:
     WorkerRun(int port, std::chrono::milliseconds step) : options(TryOptions("127.0.0.1", port, step))
     {
-        setup.topics = {"t/reading", "t/event", "t/status"};
+        setup.topics = {"t/reading", "t/event", "t/status", "t/alarms", "t/meta"};
         setup.brokerName = "127.0.0.1:" + std::to_string(port);
         setup.connectPatience = std::chrono::milliseconds(100);
         setup.tell = [this](const std::string& text) {
