@@ -243,6 +243,33 @@ TEST_F(PublisherEndToEnd, AKilledProgramIsOfflineByItsLastWillAndACleanStopSaysS
     EXPECT_EQ(messages.back().payload, "offline");
 }
 
+TEST_F(PublisherEndToEnd, TheProgramLeavesTheUnitsDescriptionAndItsAlarmsForLaterSubscribers)
+{
+    ASSERT_TRUE(StartBroker());
+    WriteSettings();
+    {
+        MonitorRun run(folder);
+        ASSERT_TRUE(run.startSimulator({"--interval-ms", "20"})) << run.diagnostics();
+        ASSERT_TRUE(run.startMonitor({}, Mode::Headless)) << run.diagnostics();
+        ASSERT_TRUE(subscriber->waitFor([](const auto& m) { return Covers(m, 5); })) << run.diagnostics();
+        EXPECT_EQ(run.stopMonitor(SIGTERM), 0) << run.diagnostics();
+    }
+    std::filesystem::remove(folder.port());
+
+    Subscriber late(broker->port(), "quenmark/press/#");
+    const auto retainedOn = [](const std::vector<ReceivedMessage>& messages, const std::string& topic) {
+        return std::find_if(messages.begin(), messages.end(),
+                            [&](const ReceivedMessage& m) { return m.topic == topic && m.retained; });
+    };
+    ASSERT_TRUE(late.waitFor([&](const auto& m) {
+        return retainedOn(m, "quenmark/press/meta") != m.end() && retainedOn(m, "quenmark/press/alarms") != m.end();
+    }));
+    const auto messages = late.messages();
+    EXPECT_TRUE(retainedOn(messages, "quenmark/press/meta")->payload.starts_with(
+        R"({"program":"quenmark","version":")" QUENMARK_VERSION R"(","unit":"press",)"));
+    EXPECT_TRUE(retainedOn(messages, "quenmark/press/alarms")->payload.starts_with("["));
+}
+
 // With TLS or without.
 class BrokerAwayEndToEnd : public PublisherEndToEnd, public ::testing::WithParamInterface<bool> {};
 
