@@ -167,10 +167,11 @@ bool HasStatus(const std::vector<ReceivedMessage>& messages, const std::string& 
 class PublisherEndToEnd : public ::testing::Test {
 protected:
     // The program's settings with the broker; its history, store and all.
-    void WriteSettings()
+    void WriteSettings(int silenceSeconds = 0)
     {
         const bool tls = broker->tlsPort() != 0;
-        folder.writeSettings(folder.settingsText({}) + "[Alarm]\nSilenceSeconds=0\n[MQTT]\nHost=127.0.0.1\nPort="
+        folder.writeSettings(folder.settingsText({}) + "[Alarm]\nSilenceSeconds=" + std::to_string(silenceSeconds)
+                             + "\n[MQTT]\nHost=127.0.0.1\nPort="
                              + std::to_string(tls ? broker->tlsPort() : broker->port()) + "\nUnit=press\n"
                              + (tls ? "CaFile=" + broker->caFile() + "\n" : std::string()));
     }
@@ -268,6 +269,37 @@ TEST_F(PublisherEndToEnd, TheProgramLeavesTheUnitsDescriptionAndItsAlarmsForLate
     EXPECT_TRUE(retainedOn(messages, "quenmark/press/meta")->payload.starts_with(
         R"({"program":"quenmark","version":")" QUENMARK_VERSION R"(","unit":"press",)"));
     EXPECT_TRUE(retainedOn(messages, "quenmark/press/alarms")->payload.starts_with("["));
+}
+
+TEST_F(PublisherEndToEnd, AnAlarmLeftUnacknowledgedIsOnTheAlarmsTopicAgainAfterARestart)
+{
+    ASSERT_TRUE(StartBroker());
+    WriteSettings(1);
+    const auto noReportIn = [](const std::vector<ReceivedMessage>& messages) {
+        const auto alarms = std::find_if(messages.rbegin(), messages.rend(), [](const ReceivedMessage& m) {
+            return m.topic == "quenmark/press/alarms";
+        });
+        return alarms != messages.rend() && alarms->payload.find(R"({"name":"No Report","state":")") != std::string::npos;
+    };
+    {
+        // A few reports, then the unit says nothing more.
+        MonitorRun run(folder);
+        ASSERT_TRUE(run.startSimulator({"--count", "5", "--interval-ms", "10"})) << run.diagnostics();
+        ASSERT_TRUE(run.startMonitor({}, Mode::Headless)) << run.diagnostics();
+        ASSERT_TRUE(subscriber->waitFor(noReportIn)) << run.diagnostics();
+        EXPECT_EQ(run.stopMonitor(SIGTERM), 0) << run.diagnostics();
+    }
+    std::filesystem::remove(folder.port());
+    // Without persistence: what the broker had retained from the first run is gone.
+    broker->stop();
+    ASSERT_TRUE(broker->start()) << broker->diagnostics();
+
+    MonitorRun again(folder);
+    ASSERT_TRUE(again.startSimulator({"--interval-ms", "20"})) << again.diagnostics();
+    ASSERT_TRUE(again.startMonitor({}, Mode::Headless)) << again.diagnostics();
+    Subscriber late(broker->port(), "quenmark/press/#");
+    EXPECT_TRUE(late.waitFor(noReportIn)) << again.diagnostics();
+    EXPECT_EQ(again.stopMonitor(SIGTERM), 0) << again.diagnostics();
 }
 
 // With TLS or without.
