@@ -126,7 +126,9 @@ public:
     // A record asked for before the start waits for "System Started"; one
     // asked for while a report is handled (a listener's alarm record,
     // "Report Resumed") waits for the report's own records and the real-time
-    // dump of its notification. Either follows them, in the order asked.
+    // dump of its notification; one asked for by a listener while it is told
+    // of something waits until every listener has heard of it. Each follows
+    // them, in the order asked.
     void WriteLog(int RecordType, int Code, std::string_view Text);
     void WriteSysLog(int Code, std::string_view Text);
     // CR and LF become spaces; `user` is the operator who wrote it.
@@ -163,7 +165,7 @@ private:
     // The record itself, at once: the records of the receive road. The
     // event whose record it is hears of it before any failure to write it.
     void WriteRecord(int RecordType, int Code, std::string_view Text, const Event* event = nullptr);
-    bool RecordsWait() const { return !started_ || assembling_ > 0; }
+    bool RecordsWait() const { return !started_ || assembling_ > 0 || notifying_ > 0; }
     // Runs `write` now, or once records no longer wait.
     void WhenRecordsMayFollow(std::function<void()> write);
     void WriteWaitingRecords();
@@ -192,12 +194,24 @@ private:
     std::int64_t MonotonicMilliseconds();
     bool WriteSettings(QString& error);
 
+    // Every listener hears of it before anything a listener asks for while
+    // it is told (a record, an event: they wait, see RecordsWait) is handled.
     template <typename Notice, typename... Args>
     void Notify(Notice notice, const Args&... args)
     {
-        for (MonitorObserver* observer : observers_)
-            (observer->*notice)(args...);
+        {
+            const Depth notifying(notifying_);
+            for (MonitorObserver* observer : observers_)
+                (observer->*notice)(args...);
+        }
+        if (!RecordsWait())
+            WriteWaitingRecords();
     }
+    struct Depth {
+        int& depth;
+        explicit Depth(int& counted) : depth(counted) { ++depth; }
+        ~Depth() { --depth; }
+    };
 
     WallClock& clock_;
     PerformanceCounter& counter_;
@@ -228,5 +242,7 @@ private:
     int historyError_ = 0;  // the errno last told, while failing
     std::string badCommRecord_;
     int assembling_ = 0;  // notifications being handled (one may run inside another)
+    int notifying_ = 0;   // notices being given
+    bool writingWaiting_ = false;
     std::vector<std::function<void()>> waitingRecords_;
 };

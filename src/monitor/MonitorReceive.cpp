@@ -45,15 +45,10 @@ void MonitorCore::AssembleReceived(std::string_view bytes)
         MonitorCore& core;
         ~HeldHistory() { core.ReleaseHistory(); }
     };
-    struct Assembling {
-        int& depth;
-        explicit Assembling(int& counted) : depth(counted) { ++depth; }
-        ~Assembling() { --depth; }
-    };
     history_.Hold();
     const HeldHistory held{*this};
     {
-        const Assembling assembling(assembling_);
+        const Depth assembling(assembling_);
         // The assembler starts the time-out when it takes up the bytes.
         assembler_.take(bytes, *this);
     }
@@ -188,7 +183,16 @@ void MonitorCore::WhenRecordsMayFollow(std::function<void()> write)
 void MonitorCore::WriteWaitingRecords()
 {
     // A record written here may make a listener ask for another; that one
-    // follows before anything else is written.
+    // follows what waited before it. A notice given here leaves what it
+    // caused to this loop, so nothing overtakes what waits.
+    if (writingWaiting_)
+        return;
+    struct Writing {
+        bool& on;
+        ~Writing() { on = false; }
+    };
+    writingWaiting_ = true;
+    const Writing writing{writingWaiting_};
     while (!waitingRecords_.empty()) {
         std::vector<std::function<void()>> waiting;
         waiting.swap(waitingRecords_);

@@ -136,3 +136,55 @@ TEST_F(CoreFixture, AReportsOwnRecordsComeBeforeTheResumedEventItCaused)
     EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Report Resumed"));
     EXPECT_GT(HistoryTexts().size(), before + 1) << "the report's own records went first";
 }
+
+namespace {
+
+// Asks the core for a record and an event while it is told of an opening,
+// and for one more record when the first is written.
+class AsksWhileTold : public MonitorObserver {
+public:
+    explicit AsksWhileTold(MonitorCore*& core) : core_(core) {}
+
+private:
+    void eventHappened(const Event& event) override
+    {
+        if (event.kind != EventKind::PortOpened)
+            return;
+        core_->WriteSysLog(0, "asked while told");
+        core_->Happen({.kind = EventKind::Remark, .text = "an event while told", .recorded = true});
+    }
+    void recordWritten(int, std::string_view text) override
+    {
+        if (text == "asked while told")
+            core_->WriteSysLog(0, "asked in turn");
+    }
+    MonitorCore*& core_;
+};
+
+} // namespace
+
+TEST_F(CoreFixture, WhatAListenerAsksForWhileItIsToldFollowsOnceEveryListenerHasHeard)
+{
+    PseudoTerminal line;
+    MonitorCore* asked = nullptr;
+    AsksWhileTold first(asked);
+    temp.write(QStringLiteral("quenmark.ini"), "[LogFile]\nLogName=" + temp.file(QStringLiteral("history.log")).toUtf8()
+                                                   + "\n[Devices]\nCOM7=" + QByteArray::fromStdString(line.slavePath())
+                                                   + "\n[Port]\nComm=7\n");
+    core = std::make_unique<MonitorCore>(
+        MonitorCore::Environment{clock, counter, temp.file(QStringLiteral("quenmark.ini"))});
+    asked = core.get();
+    core->addObserver(first);  // told before the log, which must still hear in order
+    core->addObserver(log);
+    core->LoadSettings();
+    core->Start();
+
+    EXPECT_EQ(log.notices, (QStringList{QStringLiteral("started"), QStringLiteral("port_opened 7"),
+                                        QStringLiteral("remark")}));
+    EXPECT_EQ(HistoryTexts(), (QStringList{QStringLiteral("System Started"), QStringLiteral("Comm Open Complete Port.7"),
+                                           QStringLiteral("asked while told"), QStringLiteral("an event while told"),
+                                           QStringLiteral("asked in turn")}))
+        << "what was asked for in turn waits for what was asked before it";
+    ASSERT_EQ(log.events.size(), 3u);
+    EXPECT_EQ(log.events[2].seq, log.events[1].seq + 1);
+}
