@@ -1,17 +1,13 @@
 // Recording without a window: the same core, its notices on standard error,
 // never a dialog.
-#include "alarms/AlarmTracker.h"
 #include "app/ProgramRuns.h"
-#include "app/PublisherSetup.h"
-#include "app/ReadingStoreSetup.h"
+#include "app/Recorder.h"
 #include "app/TerminationSignals.h"
 #include "headless/HeadlessApplication.h"
-#include "headless/HeadlessConsole.h"
 #include "headless/HeadlessEventDispatcher.h"
 #include "history/HistoryName.h"
 #include "instruments/PerformanceCounter.h"
 #include "monitor/InstanceLock.h"
-#include "monitor/MonitorCore.h"
 #include "monitor/WallClock.h"
 
 #include <cstdio>
@@ -46,12 +42,10 @@ int RunHeadless(int& argc, char** argv, const CommandLine& line)
 
     SystemWallClock clock;
     SteadyPerformanceCounter counter;
-    MonitorCore core({clock, counter, settingsPath});
+    Recorder recorder({clock, counter, settingsPath, stderr});
+    MonitorCore& core = recorder.core();
+    HeadlessConsole& console = *recorder.console();
     running = &core;
-    // Records the alarm and status lamps' changes from the first report on.
-    AlarmTracker alarms(core);
-    HeadlessConsole console(core, stderr);
-    core.addObserver(console);
     if (!lock.acquired())
         console.say(QStringLiteral("running without the one-program lock: %1").arg(QString::fromStdString(lock.error())));
 
@@ -62,8 +56,7 @@ int RunHeadless(int& argc, char** argv, const CommandLine& line)
                         .arg(QString::fromStdString(problem), settingsPath));
         return ExitNoHistoryName;
     }
-    const auto store = StartReadingStore(core, alarms);
-    const auto publisher = StartPublisher(core, alarms, store.get());
+    recorder.startRecording();
     core.Start();
     QCoreApplication::exec();
     const QString error = core.Finish();

@@ -1,15 +1,12 @@
 // The program with its window: the core and its main window as a view.
-#include "alarms/AlarmTracker.h"
 #include "app/ApplicationSetup.h"
 #include "app/ProgramRuns.h"
-#include "app/PublisherSetup.h"
 #include "app/QuenmarkApplication.h"
-#include "app/ReadingStoreSetup.h"
+#include "app/Recorder.h"
 #include "app/TerminationSignals.h"
 #include "dashboard/DashboardWindow.h"
 #include "instruments/PerformanceCounter.h"
 #include "monitor/InstanceLock.h"
-#include "monitor/MonitorCore.h"
 #include "shell/MainWindow.h"
 #include "shell/Platform.h"
 #include "trends/TrendRecorder.h"
@@ -36,13 +33,15 @@ int RunWindow(int& argc, char** argv, const CommandLine& line)
     }
 
     SteadyPerformanceCounter counter;
-    // Made before the core, so it outlives the core's notices.
+    // Made before the recorder, so it outlives the core's notices.
     TrendRecorder trends;
-    MonitorCore core({platform, counter, settingsPath});
+    // Outlives the window, which finishes the core, so that the store
+    // writes what still waits at the end.
+    Recorder recorder({platform, counter, settingsPath});
+    MonitorCore& core = recorder.core();
+    AlarmTracker& alarms = recorder.alarms();
     running = &core;
     core.addObserver(trends);
-    // Follows every report from the first one on, whatever the window shows.
-    AlarmTracker alarms(core);
     // Made when first asked for; the trend was kept from the start.
     std::unique_ptr<DashboardWindow> dashboard;
     const auto openDashboard = [&] {
@@ -52,15 +51,8 @@ int RunWindow(int& argc, char** argv, const CommandLine& line)
         dashboard->raise();
         dashboard->activateWindow();
     };
-    // Made between the settings and the start; outlives the window, which
-    // finishes the core, so that it writes what still waits at the end.
-    // The publisher goes first, saying "offline" at the end.
-    std::unique_ptr<ReadingStore> store;
-    std::unique_ptr<MqttPublisher> publisher;
-    const auto makeStore = [&] {
-        store = StartReadingStore(core, alarms, &trends);
-        publisher = StartPublisher(core, alarms, store.get());
-    };
+    // Between the settings and the start.
+    const auto makeStore = [&] { recorder.startRecording(&trends); };
     TQV_Monitor_Form form({core, platform, counter, QStringLiteral("/sys/class/tty"), openDashboard, makeStore});
     if (!form.StartupCancelled() && !core.StopRequested()) {
         form.show();

@@ -1,0 +1,74 @@
+// The recorder as both modes make it: the parts in their fixed order, the
+// console and the store hearing the whole run, the stop's event included,
+// because the store outlives the core's finish and goes before the core.
+#include "app/Recorder.h"
+#include "store/StoreReader.h"
+#include "support/FakeCounter.h"
+#include "support/FakeWallClock.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+std::vector<std::string> StoredTexts(const std::string& path)
+{
+    std::vector<std::string> texts;
+    std::string error;
+    auto reader = StoreReader::open(path, error);
+    EXPECT_TRUE(reader) << error;
+    if (reader)
+        reader->forEachEvent(0, std::numeric_limits<std::int64_t>::max(), [&](const StoredEvent& event) {
+            texts.push_back(event.kind + " " + event.text);
+            return true;
+        });
+    return texts;
+}
+
+} // namespace
+
+TEST(Recorder, TheConsoleAndTheStoreHearTheWholeRunFromTheStartToTheStop)
+{
+    TempDir temp;
+    FakeWallClock clock;
+    FakeCounter counter;
+    temp.write(QStringLiteral("quenmark.ini"),
+               "[LogFile]\nLogName=" + temp.file(QStringLiteral("history.log")).toUtf8() + "\n");
+    std::FILE* console = std::tmpfile();
+    ASSERT_NE(console, nullptr);
+    std::string storePath;
+    {
+        Recorder recorder({clock, counter, temp.file(QStringLiteral("quenmark.ini")), console});
+        MonitorCore& core = recorder.core();
+        core.LoadSettings();
+        recorder.startRecording();
+        ASSERT_NE(recorder.store(), nullptr);
+        storePath = recorder.store()->path();
+        core.Start();
+        core.WriteRemark(QStringLiteral("checked"));
+        core.Finish();
+    }
+    EXPECT_EQ(StoredTexts(storePath), (std::vector<std::string>{"system System Started", "port Comm Open Error Port.0",
+                                                                "remark checked", "system System Stopped"}));
+    std::rewind(console);
+    std::string said(4096, '\0');
+    said.resize(std::fread(said.data(), 1, said.size(), console));
+    std::fclose(console);
+    EXPECT_EQ(said, "quenmark: System Started\nquenmark: Comm Open Error Port.0 (names no device)\n"
+                    "quenmark: checked\nquenmark: System Stopped\n");
+}
+
+TEST(Recorder, WithoutAConsoleThereIsNone)
+{
+    TempDir temp;
+    FakeWallClock clock;
+    FakeCounter counter;
+    temp.write(QStringLiteral("quenmark.ini"), "[Store]\nEnabled=0\n");
+    Recorder recorder({clock, counter, temp.file(QStringLiteral("quenmark.ini"))});
+    recorder.core().LoadSettings();
+    recorder.startRecording();
+    EXPECT_EQ(recorder.console(), nullptr);
+    EXPECT_EQ(recorder.store(), nullptr);
+}
