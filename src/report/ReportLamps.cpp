@@ -25,9 +25,10 @@ const std::array<LampInfo, LampCount>& ReportLamps()
 
 LampStates LampsOf(std::uint8_t status1, std::uint8_t status2)
 {
+    const auto& lamps = ReportLamps();
     LampStates lit{};
     for (std::size_t lamp = 0; lamp < LampCount; ++lamp) {
-        const LampInfo& info = ReportLamps()[lamp];
+        const LampInfo& info = lamps[lamp];
         const bool set = (((info.statusByte == 1 ? status1 : status2) >> info.bit) & 1) != 0;
         lit[lamp] = set == info.litWhenSet;
     }
@@ -36,10 +37,11 @@ LampStates LampsOf(std::uint8_t status1, std::uint8_t status2)
 
 std::vector<std::string_view> LitAlarmLamps(std::uint8_t status1, std::uint8_t status2)
 {
+    const auto& lamps = ReportLamps();
     const LampStates lit = LampsOf(status1, status2);
     std::vector<std::string_view> names;
     for (std::size_t lamp = 0; lamp < LampCount; ++lamp)
-        if (lit[lamp] && ReportLamps()[lamp].alarm)
-            names.emplace_back(ReportLamps()[lamp].name);
+        if (lit[lamp] && lamps[lamp].alarm)
+            names.emplace_back(lamps[lamp].name);
     return names;
 }
