@@ -94,11 +94,11 @@ bool MayCarryWrittenKey(const std::string& line)
 }
 
 // What the write-back may add: a key line it writes, a section it writes, a
-// blank line before that section.
+// blank line before that section, the mark that keeps a code page 932 file one.
 bool MayBeAdded(const std::string& line)
 {
     const std::string content = WithoutLineEnd(line);
-    if (content.empty())
+    if (content.empty() || content == CodePage932Mark)
         return true;
     if (std::find(WrittenSections.begin(), WrittenSections.end(), content) != WrittenSections.end())
         return true;

@@ -15,6 +15,13 @@ QByteArrayView View(std::string_view bytes)
 
 FileEncoding EncodingOf(std::string_view bytes)
 {
+    if (bytes.starts_with(Utf8ByteOrderMark))
+        return FileEncoding::Utf8;
+    auto firstLine = bytes.substr(0, bytes.find('\n'));
+    if (firstLine.ends_with('\r'))
+        firstLine.remove_suffix(1);
+    if (firstLine == CodePage932Mark)
+        return FileEncoding::CodePage932;
     // Stateless, so that a sequence cut off at the end counts as an error too.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     [[maybe_unused]] const QString decoded = utf8.decode(View(bytes));

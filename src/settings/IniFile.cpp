@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view Blanks = " \t\r";
 
 std::string_view Trim(std::string_view text)
@@ -275,6 +274,11 @@ std::string IniFile::Text() const
     std::string text;
     for (const auto& line : lines_)
         text += line.bytes + line.ending;
+    // A write-back may take out the only bytes that made the file code page
+    // 932 (a number that was none); the next run would read the rest as
+    // UTF-8, other characters from the same bytes.
+    if (encoding_ == FileEncoding::CodePage932 && EncodingOf(text) != encoding_)
+        text.insert(0, std::string(CodePage932Mark) + NewLine());
     return text;
 }
 

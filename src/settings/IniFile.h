@@ -42,7 +42,9 @@ public:
     // from it rather than let them break the file's structure.
     void SetValue(std::string_view section, std::string_view key, std::string_view value);
 
-    // The file's bytes, in the encoding it was read in.
+    // The file's bytes, in the encoding it was read in, which they keep: a
+    // code page 932 file that would no longer read as one begins with
+    // CodePage932Mark.
     std::string Text() const;
 
     // Replaces the file as a whole (temporary file in the same folder, fsync,

@@ -204,6 +204,30 @@ TEST(IniFile, AUtf8FileStaysUtf8)
     EXPECT_EQ(file.Text(), "[SYSTEM]\nFormCaption=プレス\n\n[LogFile]\nLogName=/data/ログ.log\n");
 }
 
+// "\xC3\xA9" reads "ﾃｩ" in code page 932 and "é" in UTF-8; "\x83\x65" (テ) is
+// no UTF-8 at all.
+TEST(IniFile, ACodePage932FileStaysOneWhenAWriteTakesOutItsOnlyBytesThatAreNoUtf8)
+{
+    auto file = IniFile::FromText("[SYSTEM]\r\nFormCaption=\xC3\xA9\r\n[Port]\r\nComm=\x83\x65\r\n");
+    EXPECT_EQ(file.Value("SYSTEM", "FormCaption"), "ﾃｩ");
+    file.SetValue("Port", "Comm", "0");
+    const std::string written = file.Text();
+    EXPECT_EQ(written, std::string(CodePage932Mark) + "\r\n[SYSTEM]\r\nFormCaption=\xC3\xA9\r\n[Port]\r\nComm=0\r\n");
+
+    auto again = IniFile::FromText(written);
+    EXPECT_EQ(again.Value("SYSTEM", "FormCaption"), "ﾃｩ");
+    again.SetValue("Port", "Comm", "0");
+    EXPECT_EQ(again.Text(), written) << "marked once";
+}
+
+TEST(IniFile, AByteOrderMarkMakesTheFileUtf8AndNeverHidesTheFirstSection)
+{
+    auto file = IniFile::FromText("\xEF\xBB\xBF[SYSTEM]\nFormCaption=A\n[Port]\nComm=\x83\x65\n");
+    EXPECT_EQ(file.Value("SYSTEM", "FormCaption"), "A");
+    file.SetValue("Port", "Comm", "0");
+    EXPECT_EQ(file.Text(), "\xEF\xBB\xBF[SYSTEM]\nFormCaption=A\n[Port]\nComm=0\n");
+}
+
 TEST(IniFile, WritingTheValueThatIsReadLeavesTheLineAsItWas)
 {
     const std::string lines[] = {
