@@ -1,5 +1,7 @@
 #include "history/TextCodec.h"
 
+#include "history/AnsiText.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -74,6 +76,17 @@ const ByteSwap& AfterEncoding()
     return swap;
 }
 
+// A lead byte that ends the text has no trail byte: the converter would keep
+// it back for a next part that never comes. Whatever follows a lead byte is
+// its pair, or a byte the converter takes up again on its own.
+bool EndsInLoneLeadByte(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i + 1 < bytes.size())
+        i += IsAnsiLeadByte(static_cast<unsigned char>(bytes[i])) ? 2 : 1;
+    return i + 1 == bytes.size() && IsAnsiLeadByte(static_cast<unsigned char>(bytes[i]));
+}
+
 } // namespace
 
 std::string ToAnsi(const QString& text)
@@ -98,5 +111,10 @@ QString FromAnsi(std::string_view bytes)
     BeforeDecoding().apply(given);
     thread_local QStringDecoder decoder(AnsiCodePage);
     decoder.resetState();
-    return decoder.decode(QByteArrayView(given.data(), static_cast<qsizetype>(given.size())));
+    QString text = decoder.decode(QByteArrayView(given.data(), static_cast<qsizetype>(given.size())));
+    // It reads as the substitute the converter gives a lead byte without its
+    // trail anywhere else, so a text reads the same however it ends.
+    if (EndsInLoneLeadByte(bytes))
+        text += QChar(LoneLeadByteSubstitute);
+    return text;
 }

@@ -24,3 +24,13 @@ TEST(TextCodec, ControlCodesOneAOneCAndSevenFReadAsThemselvesWhereverTheyStand)
         EXPECT_EQ(ToAnsi(QStringLiteral("あ") + alone), Cp932A + byte);
     }
 }
+
+// The converter would keep a last lead byte back for a next part that never
+// comes; it reads as it does before any byte that is not its trail.
+TEST(TextCodec, ALeadByteAtTheEndReadsAsItDoesBeforeABreak)
+{
+    const QString substitute{QChar(LoneLeadByteSubstitute)};
+    EXPECT_EQ(FromAnsi("press.l\x8B\r"), QStringLiteral("press.l") + substitute + QStringLiteral("\r"));
+    EXPECT_EQ(FromAnsi("press.l\x8B"), QStringLiteral("press.l") + substitute);
+    EXPECT_EQ(FromAnsi("\x82\xA0\x82"), QStringLiteral("あ") + substitute);
+}
