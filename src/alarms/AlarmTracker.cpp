@@ -284,5 +284,4 @@ void AlarmTracker::Record(int alarm, EventKind kind, const std::string& text, st
                   .name = AlarmName(alarm),
                   .text = text,
                   .recorded = core_.settings().AlarmRecords});
-    emit recorded(timeMs, IsAlarm(alarm), QString::fromStdString(text));
 }

@@ -26,7 +26,7 @@
 // Records (system records, code 0): "Alarm ON <name>", "Alarm OFF <name>",
 // "Alarm ACK <name>", "Status ON <name>", "Status OFF <name>", with the
 // names of AlarmName(). [Alarm] Records=0 keeps them out of the history; states,
-// list and the recorded() signal are the same either way. The setting is read when a record is
+// list and the events are the same either way. The setting is read when a record is
 // due, so settings loaded after the tracker was made are in effect.
 //
 // Flapping: each lamp has a record window of one second. A change of a lamp
@@ -140,10 +140,6 @@ public:
 signals:
     // A lamp, a state, an occurrence or the unacknowledged count changed.
     void changed();
-    // A record was made (text as above, ASCII), whether or not [Alarm]
-    // Records lets it into the history; `alarm` for a red lamp's record, at
-    // the reading's time (an acknowledgement: the clock's).
-    void recorded(qint64 timeMs, bool alarm, const QString& text);
 
 private:
     void reportDecoded(const Reading& reading, bool shown) override;
@@ -161,7 +157,7 @@ private:
     void DropFinishedBeyondLimit();
     void RecordChange(int lamp, bool on, std::int64_t timeMs);
     void CloseWindows(std::int64_t nowMs);
-    // An event of the core (a record unless [Alarm] Records=0) and recorded().
+    // An event of the core, a record unless [Alarm] Records=0.
     void Record(int alarm, EventKind kind, const std::string& text, std::int64_t timeMs);
 
     MonitorCore& core_;

@@ -185,10 +185,7 @@ TEST_F(TrackerFixture, EveryRecordIsSignalledWithItsTimeAndKindEvenWhenRecordsAr
 {
     Track("[Alarm]\nRecords=0\n");
     const qint64 start = StartMs();
-    QStringList signalled;
-    QObject::connect(tracker.get(), &AlarmTracker::recorded, [&](qint64 timeMs, bool alarm, const QString& text) {
-        signalled << QStringLiteral("%1 %2 %3").arg(timeMs - start).arg(alarm ? "alarm" : "status", text);
-    });
+    NewAlarmEvents();
     Show(1000, {FHigh, HeatOn});
     Show(1100, {HeatOn});
     Show(1200, {FHigh, HeatOn});
@@ -197,7 +194,7 @@ TEST_F(TrackerFixture, EveryRecordIsSignalledWithItsTimeAndKindEvenWhenRecordsAr
     tracker->acknowledgeAll();
 
     EXPECT_TRUE(NewRecords().isEmpty());
-    EXPECT_EQ(signalled.join(QLatin1Char('|')).toStdString(),
+    EXPECT_EQ(NewAlarmEvents(start).join(QLatin1Char('|')).toStdString(),
               "1000 status Status ON Heat ON|1000 alarm Alarm ON F. High|1100 alarm Alarm OFF F. High|"
               "2500 alarm Alarm ON F. High x1|9000 alarm Alarm ACK F. High");
 }

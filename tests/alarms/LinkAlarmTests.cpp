@@ -104,20 +104,16 @@ TEST_P(LinkAlarmSequences, GiveTheirStatesAndOnlyTheAcknowledgementsAsRecords)
 {
     const Sequence& sequence = GetParam();
     Track();
-    QStringList signalled;
-    QObject::connect(tracker.get(), &AlarmTracker::recorded, [&](qint64, bool alarm, const QString& text) {
-        signalled << (alarm ? QStringLiteral("alarm ") : QStringLiteral("status ")) + text;
-    });
+    NewAlarmEvents();
     for (std::size_t i = 0; i < sequence.steps.size(); ++i) {
         SCOPED_TRACE("step " + std::to_string(i + 1));
         const Step& step = sequence.steps[i];
         Do(step.act, sequence.alarm);
         EXPECT_EQ(tracker->state(sequence.alarm), step.after);
-        EXPECT_EQ(signalled, step.records);
+        EXPECT_EQ(NewAlarmEvents(), step.records);
         QStringList inHistory = step.records;
         inHistory.replaceInStrings(QStringLiteral("alarm "), QString());
         EXPECT_EQ(NewRecords(), inHistory);
-        signalled.clear();
     }
 }
 

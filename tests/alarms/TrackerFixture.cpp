@@ -41,6 +41,22 @@ void TrackerFixture::Show(std::int64_t ms, const std::vector<int>& lamps)
     Listener().reportDecoded(reading, false);
 }
 
+QStringList TrackerFixture::NewAlarmEvents(std::optional<std::int64_t> fromMs)
+{
+    QStringList told;
+    for (; eventsSeen_ < log.events.size(); ++eventsSeen_) {
+        const Event& event = log.events[eventsSeen_];
+        const bool status = event.kind == EventKind::StatusOn || event.kind == EventKind::StatusOff;
+        const bool alarm = event.kind == EventKind::AlarmRaised || event.kind == EventKind::AlarmCleared
+                           || event.kind == EventKind::AlarmAcknowledged;
+        if (!status && !alarm)
+            continue;
+        const QString line = (alarm ? QStringLiteral("alarm ") : QStringLiteral("status ")) + event.Text();
+        told << (fromMs ? QStringLiteral("%1 ").arg(event.timeMilliseconds - *fromMs) + line : line);
+    }
+    return told;
+}
+
 QStringList TrackerFixture::NewRecords()
 {
     QStringList records;

@@ -6,6 +6,7 @@
 #include "monitor/CoreFixture.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -26,10 +27,14 @@ protected:
     std::int64_t StartMs() const { return clock.now.toMSecsSinceEpoch(); }
     // Alarm and status records written since the last call.
     QStringList NewRecords();
+    // The tracker's events since the last call, recorded or not: "alarm <text>"
+    // or "status <text>", after the milliseconds since `fromMs` if given.
+    QStringList NewAlarmEvents(std::optional<std::int64_t> fromMs = {});
 
     std::unique_ptr<AlarmTracker> tracker;
     int changes = 0;  // changed() signals
 
 private:
     int recordsSeen_ = 0;
+    std::size_t eventsSeen_ = 0;
 };
