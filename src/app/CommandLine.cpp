@@ -4,9 +4,9 @@
 
 namespace {
 
-std::vector<OptionSpec> KnownOptions()
+std::vector<KnownOption> KnownOptions()
 {
-    std::vector<OptionSpec> known{{"--headless", ""},  {"--dashboard", ""}, {"--version", ""},
+    std::vector<KnownOption> known{{"--headless", ""},  {"--dashboard", ""}, {"--version", ""},
                                   {"--help", ""},      {"--settings", "the path of a settings file"}};
     // QApplication takes these out of the command line itself.
     for (const char* qtOption : {"-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-style",

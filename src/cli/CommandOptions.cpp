@@ -6,10 +6,10 @@
 
 namespace {
 
-const OptionSpec* Find(const std::vector<OptionSpec>& known, const std::string& name)
+const KnownOption* Find(const std::vector<KnownOption>& known, const std::string& name)
 {
-    const auto spec = std::find_if(known.begin(), known.end(), [&name](const OptionSpec& s) { return s.name == name; });
-    return spec == known.end() ? nullptr : &*spec;
+    const auto option = std::find_if(known.begin(), known.end(), [&name](const KnownOption& s) { return s.name == name; });
+    return option == known.end() ? nullptr : &*option;
 }
 
 // "--name=value" apart; a single-dash word is one name ("-platform").
@@ -28,7 +28,7 @@ bool IsOption(const std::string& word)
 
 }  // namespace
 
-CommandWords ReadCommandWords(const std::vector<std::string>& words, const std::vector<OptionSpec>& known)
+CommandWords ReadCommandWords(const std::vector<std::string>& words, const std::vector<KnownOption>& known)
 {
     CommandWords read;
     const auto fail = [&read](const std::string& error) {
@@ -45,10 +45,10 @@ CommandWords ReadCommandWords(const std::vector<std::string>& words, const std::
             continue;
         }
         auto [name, value] = Split(words[i]);
-        const OptionSpec* spec = Find(known, name);
-        if (!spec)
+        const KnownOption* option = Find(known, name);
+        if (!option)
             return fail("unknown option " + words[i]);
-        if (spec->valueNeed.empty()) {
+        if (option->valueNeed.empty()) {
             if (value)
                 return fail(name + " takes no value");
             read.options.push_back({name, ""});
@@ -57,7 +57,7 @@ CommandWords ReadCommandWords(const std::vector<std::string>& words, const std::
         if (!value && i + 1 < words.size())
             value = words[++i];
         if (!value || value->empty())
-            return fail(name + " needs " + spec->valueNeed);
+            return fail(name + " needs " + option->valueNeed);
         read.options.push_back({name, *value});
     }
     return read;

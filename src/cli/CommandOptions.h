@@ -12,13 +12,13 @@
 // The exit status of every program for a command line it cannot take.
 constexpr int ExitUsage = EX_USAGE;
 
-struct OptionSpec {
+struct KnownOption {
     std::string name;       // "--out", or a single-dash name such as "-platform"
     std::string valueNeed;  // what its value is ("a value"); empty: a switch
 };
 
 struct GivenOption {
-    std::string name;  // as in its OptionSpec ("-h" is given as "--help")
+    std::string name;  // as in its KnownOption ("-h" is given as "--help")
     std::string value;
 };
 
@@ -29,7 +29,7 @@ struct CommandWords {
 };
 
 // The words after the program's name.
-CommandWords ReadCommandWords(const std::vector<std::string>& words, const std::vector<OptionSpec>& known);
+CommandWords ReadCommandWords(const std::vector<std::string>& words, const std::vector<KnownOption>& known);
 
 // Says on standard error what is wrong and how the program is called (the
 // usage line ends with its line feed), and gives the status to exit with.

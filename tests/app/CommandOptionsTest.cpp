@@ -17,7 +17,7 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.name;
 }
 
-const std::vector<OptionSpec> Known{{"--quiet", ""}, {"--help", ""}, {"--out", "a folder"}, {"-style", "a value"}};
+const std::vector<KnownOption> Known{{"--quiet", ""}, {"--help", ""}, {"--out", "a folder"}, {"-style", "a value"}};
 
 std::string Flatten(const CommandWords& words)
 {

@@ -71,7 +71,7 @@ void checkCombination(const SimOptions& options, bool linkGiven)
 
 SimOptions SimOptions::parse(const std::vector<std::string>& arguments)
 {
-    std::vector<OptionSpec> known;
+    std::vector<KnownOption> known;
     for (const auto& [name, setter] : flagOptions())
         known.push_back({name, ""});
     for (const auto& [name, setter] : valueOptions())
