@@ -3,6 +3,9 @@
 
 #include "shell/Platform.h"
 #include "history/TextCodec.h"
+#include "monitor/Event.h"
+#include "monitor/MonitorCore.h"
+#include "monitor/MonitorObserver.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -14,6 +17,8 @@
 #include "shell/CommList.h"
 #include <QTabWidget>
 #include <QTest>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 const QByteArray RemarkBarOn = "[SYSTEM]\nNOTE_FUNCTION=1\n";
@@ -40,6 +45,30 @@ TEST_F(WindowFixture, RemarksGoToTheHistoryAndIntoTheRemarkHistoryOnce)
     EXPECT_EQ(w.RemarkHistory(),
               (QStringList{QStringLiteral("Remark Message"), QString(), QStringLiteral("abc"), QStringLiteral("ABC")}));
     EXPECT_EQ(HistoryTexts().count(QStringLiteral("abc")), 2);
+}
+
+namespace {
+
+struct RemarkUsers : MonitorObserver {
+    std::vector<std::string> users;
+    void eventHappened(const Event& event) override
+    {
+        if (event.kind == EventKind::Remark)
+            users.push_back(event.user);
+    }
+};
+
+} // namespace
+
+TEST_F(WindowFixture, ARemarkIsAnEventThatNamesTheOperator)
+{
+    auto& w = Open(SettingsWithHistory(RemarkBarOn));
+    RemarkUsers remarks;
+    w.Core.addObserver(remarks);
+    w.MenoWriteButtonClick();
+    w.Core.removeObserver(remarks);
+    ASSERT_NE(::getpwuid(::geteuid()), nullptr);
+    EXPECT_EQ(remarks.users, std::vector<std::string>{::getpwuid(::geteuid())->pw_name});
 }
 
 TEST_F(WindowFixture, APastedRemarkOfSeveralLinesIsOneRecordWithSpacesForItsLineBreaks)
