@@ -27,8 +27,11 @@ struct StoreRow {
 
 struct StoreEvent {
     std::int64_t timeMs = 0;
-    std::string kind;  // store_schema's kinds
+    std::string kind;  // the event kind's name, "port_lost"
     std::string text;  // UTF-8
+    std::int64_t seq = 0;     // the event's number; 0: none
+    std::string name;         // the alarm's or lamp's name; empty: none
+    std::optional<int> port;  // the port's number, where the event has one
 };
 
 class PendingRows {

@@ -4,34 +4,9 @@
 #include "monitor/MonitorCore.h"
 #include "monitor/Reading.h"
 #include "store/StoreReader.h"
-#include "store/StoreSchema.h"
 
 #include <QTimer>
 #include <utility>
-
-namespace {
-
-// The kinds of the events table as it is kept today.
-const char* StoreKindOf(EventKind kind)
-{
-    switch (kind) {
-    case EventKind::PortOpened:
-    case EventKind::PortOpenFailed:
-    case EventKind::PortLost:
-    case EventKind::PortReopened: return store_schema::KindPort;
-    case EventKind::Silence:
-    case EventKind::Resumed: return store_schema::KindSilence;
-    case EventKind::AlarmRaised:
-    case EventKind::AlarmCleared:
-    case EventKind::AlarmAcknowledged: return store_schema::KindAlarm;
-    case EventKind::StatusOn:
-    case EventKind::StatusOff: return store_schema::KindStatus;
-    case EventKind::Remark: return store_schema::KindRemark;
-    default: return store_schema::KindSystem;
-    }
-}
-
-}  // namespace
 
 ReadingStore::ReadingStore(MonitorCore& core, const ReadingStoreOptions& options, QObject* parent)
     : QObject(parent), core_(core), settings_(core.settings().Store), options_(options),
@@ -98,13 +73,14 @@ void ReadingStore::WriteHere()
 
 void ReadingStore::TellNotices()
 {
-    for (const std::string& notice : inbox_.takeNotices())
-        core_.ReportProblem(EventKind::StoreFailed, QString::fromStdString(notice));
+    for (const StoreNotice& notice : inbox_.takeNotices())
+        core_.ReportProblem(notice.kind, QString::fromStdString(notice.text));
 }
 
 void ReadingStore::eventHappened(const Event& event)
 {
-    inbox_.add(StoreEvent{event.timeMilliseconds, StoreKindOf(event.kind), event.TextUtf8()});
+    inbox_.add(StoreEvent{event.timeMilliseconds, std::string(EventKindName(event.kind)), event.TextUtf8(), event.seq,
+                          event.name, event.port});
 }
 
 void ReadingStore::FollowHistoryName()

@@ -22,7 +22,8 @@ constexpr const char* InsertRowSql =
     "?11, ?12, ?13) ON CONFLICT(seq) DO UPDATE SET last_ms = excluded.last_ms, repeats = excluded.repeats "
     // Only a fold's own row grows; a row of another reading is never changed.
     "WHERE time_ms = excluded.time_ms";
-constexpr const char* InsertEventSql = "INSERT INTO events(time_ms, kind, text) VALUES(?1, ?2, ?3)";
+constexpr const char* InsertEventSql =
+    "INSERT INTO events(time_ms, kind, text, seq, name, port) VALUES(?1, ?2, ?3, ?4, ?5, ?6)";
 constexpr const char* DeleteOldSql =
     "DELETE FROM readings WHERE seq IN (SELECT seq FROM readings WHERE time_ms < ?1 ORDER BY time_ms LIMIT ?2)";
 constexpr const char* DeleteOldEventsSql =
@@ -72,11 +73,14 @@ bool StoreDatabase::Prepare(std::string& error)
         return false;
     const std::int64_t version = Pragma("user_version");
     if (version > store_schema::Version) {
-        error = "made by a newer version of the program (schema " + std::to_string(version) + ")";
+        error = store_schema::NewerSchemaError(version);
         return false;
     }
-    const std::string create = std::string("BEGIN IMMEDIATE;") + store_schema::CreateTables +
-                               "PRAGMA user_version = " + std::to_string(store_schema::Version) + ";COMMIT;";
+    // A version-1 file is brought up to date in the same transaction that
+    // sets the version: all of it or, on a failure, none.
+    const std::string create = std::string("BEGIN IMMEDIATE;") + (version == 1 ? store_schema::MigrateVersion1 : "")
+                               + store_schema::CreateTables + "PRAGMA user_version = "
+                               + std::to_string(store_schema::Version) + ";COMMIT;";
     if (!Exec(create.c_str(), error))
         return false;
     struct stat info {};
@@ -141,6 +145,12 @@ bool StoreDatabase::write(const std::deque<StoreRow>& rows, std::size_t rowCount
         insertEvent_.bind(1, event.timeMs);
         insertEvent_.bindText(2, event.kind);
         insertEvent_.bindText(3, event.text);
+        if (event.seq > 0)
+            insertEvent_.bind(4, event.seq);
+        if (!event.name.empty())
+            insertEvent_.bindText(5, event.name);
+        if (event.port)
+            insertEvent_.bind(6, *event.port);
         if (insertEvent_.step() != SQLITE_DONE)
             return Fail(error);
     }

@@ -42,7 +42,7 @@ void StoreInbox::requestStop()
     requested_.notify_one();
 }
 
-std::vector<std::string> StoreInbox::takeNotices()
+std::vector<StoreNotice> StoreInbox::takeNotices()
 {
     const std::lock_guard lock(mutex_);
     return std::exchange(notices_, {});
@@ -60,7 +60,7 @@ InboxBatch StoreInbox::take(bool wait)
     return batch;
 }
 
-void StoreInbox::tell(std::string notice)
+void StoreInbox::tell(StoreNotice notice)
 {
     const std::lock_guard lock(mutex_);
     notices_.push_back(std::move(notice));

@@ -6,6 +6,7 @@
 // `reportLimit` reports waiting here (the writer is stuck), newer ones are
 // refused and counted. The writer's notices for the operator go back the
 // other way, to be told on the core's thread.
+#include "monitor/Event.h"
 #include "store/PendingRows.h"
 
 #include <chrono>
@@ -39,6 +40,12 @@ struct InboxBatch {
     bool stop = false;
 };
 
+// What the writer tells the operator: a failure or its end.
+struct StoreNotice {
+    EventKind kind = EventKind::StoreFailed;  // StoreFailed or StoreRecovered
+    std::string text;
+};
+
 class StoreInbox {
 public:
     explicit StoreInbox(std::size_t reportLimit) : reportLimit_(reportLimit) {}
@@ -49,12 +56,12 @@ public:
     void requestTick(std::int64_t nowMs);
     void requestSync();
     void requestStop();
-    std::vector<std::string> takeNotices();
+    std::vector<StoreNotice> takeNotices();
 
     // --- the writer's thread ------------------------------------------------
     // Everything handed over so far; waits for a request first when `wait`.
     InboxBatch take(bool wait);
-    void tell(std::string notice);
+    void tell(StoreNotice notice);
 
 private:
     std::size_t reportLimit_;
@@ -62,5 +69,5 @@ private:
     std::condition_variable requested_;
     InboxBatch waiting_;
     std::size_t waitingReports_ = 0;
-    std::vector<std::string> notices_;
+    std::vector<StoreNotice> notices_;
 };

@@ -2,6 +2,7 @@
 
 #include "history/LogRecord.h"
 #include "store/SqliteStatement.h"
+#include "store/StoreSchema.h"
 
 #include <sqlite3.h>
 
@@ -33,6 +34,26 @@ StoredReading ReadingAt(const SqliteStatement& row)
     reading.status1 = static_cast<std::uint8_t>(row.integer(11));
     reading.status2 = static_cast<std::uint8_t>(row.integer(12));
     return reading;
+}
+
+std::string EventQuery(const std::string& columns)
+{
+    return "SELECT id, time_ms, " + columns + " FROM events WHERE time_ms >= ?1 AND time_ms < ?2 ORDER BY time_ms, id";
+}
+
+StoredEvent EventAt(const SqliteStatement& row)
+{
+    StoredEvent event{row.integer(0), row.integer(1), row.text(2), row.text(3), row.integer(4), row.text(5)};
+    if (sqlite3_column_type(row.get(), 6) != SQLITE_NULL)
+        event.port = static_cast<int>(row.integer(6));
+    return event;
+}
+
+std::int64_t SchemaVersion(sqlite3* db)
+{
+    std::string error;
+    SqliteStatement query(db, "PRAGMA user_version", error);
+    return query && query.step() == SQLITE_ROW ? query.integer(0) : 0;
 }
 
 // Rows from the first with time_ms >= fromMs to the last with time_ms < toMs,
@@ -109,6 +130,12 @@ std::optional<StoreReader> StoreReader::open(const std::string& path, std::strin
         return std::nullopt;
     }
     sqlite3_busy_timeout(db, BusyTimeoutMs);
+    const std::int64_t version = SchemaVersion(db);
+    if (version > store_schema::Version) {
+        error = path + ": " + store_schema::NewerSchemaError(version);
+        sqlite3_close_v2(db);
+        return std::nullopt;
+    }
     return StoreReader(db);
 }
 
@@ -148,12 +175,12 @@ bool StoreReader::forEachReading(std::int64_t fromMs, std::int64_t toMs,
 bool StoreReader::forEachEvent(std::int64_t fromMs, std::int64_t toMs,
                                const std::function<bool(const StoredEvent&)>& visit)
 {
-    static const std::string sql =
-        "SELECT id, time_ms, kind, text FROM events WHERE time_ms >= ?1 AND time_ms < ?2 ORDER BY time_ms, id";
-    const auto make = [](const SqliteStatement& row) {
-        return StoredEvent{row.integer(0), row.integer(1), row.text(2), row.text(3)};
-    };
-    return Stream(db_.get(), sql, fromMs, toMs, visit, make, error_);
+    // A version-1 file the writer has not migrated yet reads as it will be;
+    // asked each time, as the writer may migrate it meanwhile.
+    static const std::string current = EventQuery("kind, text, seq, name, port");
+    static const std::string version1 = EventQuery(std::string(store_schema::KindOfVersion1) + ", text, NULL, NULL, "
+                                                   + store_schema::PortOfVersion1);
+    return Stream(db_.get(), SchemaVersion(db_.get()) == 1 ? version1 : current, fromMs, toMs, visit, EventAt, error_);
 }
 
 bool StoreReader::forEachSecond(std::int64_t fromMs, std::int64_t toMs,

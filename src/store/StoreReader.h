@@ -28,8 +28,11 @@ struct StoredReading {
 struct StoredEvent {
     std::int64_t id = 0;
     std::int64_t timeMs = 0;
-    std::string kind;  // one of store_schema's kinds
-    std::string text;  // UTF-8
+    std::string kind;         // the event kind's name, "port_lost"; "unknown" for an old row not told
+    std::string text;         // UTF-8
+    std::int64_t seq = 0;     // the event's number; 0 for a row of a version-1 store
+    std::string name;         // the alarm's or lamp's name; empty: none
+    std::optional<int> port;  // the port's number, where the event has one
 };
 
 // The seven values of one second: the range each value took (NaN where no

@@ -81,7 +81,7 @@ void StoreWriter::Flush()
         if (!WriteWaiting(error))
             return Failed(error);
         if (std::exchange(fileRemoved_, false) && !failing_)
-            inbox_.tell("Reading store " + path_ + " was removed; a new one is started");
+            inbox_.tell({EventKind::StoreFailed, "Reading store " + path_ + " was removed; a new one is started"});
         Succeeded();
     } while (!pending_.empty());
 }
@@ -139,9 +139,9 @@ void StoreWriter::TellDrops(std::int64_t nowMs)
     dropsToldMs_ = nowMs;
     const std::string where = " in the reading store " + path_;
     if (untoldReports_ > 0)
-        inbox_.tell(Count(std::exchange(untoldReports_, 0), "reading") + " could not be stored" + where);
+        inbox_.tell({EventKind::StoreFailed, Count(std::exchange(untoldReports_, 0), "reading") + " could not be stored" + where});
     if (untoldEvents_ > 0)
-        inbox_.tell(Count(std::exchange(untoldEvents_, 0), "event") + " could not be stored" + where);
+        inbox_.tell({EventKind::StoreFailed, Count(std::exchange(untoldEvents_, 0), "event") + " could not be stored" + where});
 }
 
 void StoreWriter::Failed(const std::string& error)
@@ -149,7 +149,8 @@ void StoreWriter::Failed(const std::string& error)
     if (failing_)
         return;
     failing_ = true;
-    inbox_.tell("Reading store " + path_ + " cannot be written (" + error + "); readings wait in memory");
+    inbox_.tell({EventKind::StoreFailed,
+                 "Reading store " + path_ + " cannot be written (" + error + "); readings wait in memory"});
 }
 
 void StoreWriter::Succeeded()
@@ -157,5 +158,5 @@ void StoreWriter::Succeeded()
     if (!failing_)
         return;
     failing_ = false;
-    inbox_.tell("Reading store " + path_ + " written again");
+    inbox_.tell({EventKind::StoreRecovered, "Reading store " + path_ + " written again"});
 }

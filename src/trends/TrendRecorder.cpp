@@ -1,8 +1,8 @@
 #include "trends/TrendRecorder.h"
 
+#include "monitor/Event.h"
 #include "monitor/Reading.h"
 #include "store/StoreReader.h"
-#include "store/StoreSchema.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -25,7 +25,7 @@ bool LaterThan(std::int64_t timeMs, const AlarmMark& mark)
 std::optional<QString> RaisedLamp(const StoredEvent& event)
 {
     constexpr std::string_view Raise = "Alarm ON ";
-    if (event.kind != store_schema::KindAlarm || !event.text.starts_with(Raise))
+    if (event.kind != EventKindName(EventKind::AlarmRaised) || !event.text.starts_with(Raise))
         return std::nullopt;
     QString lamp = QString::fromStdString(event.text.substr(Raise.size()));
     static const QRegularExpression Count(QStringLiteral(" x\\d+$"));

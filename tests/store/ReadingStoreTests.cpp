@@ -166,7 +166,7 @@ TEST_F(StoreFixture, TheStoreSitsBesideTheHistoryAndFollowsItsName)
     EXPECT_EQ(rows[0].timeMs, StartMs() + 1300);
 }
 
-TEST_F(StoreFixture, PortSilenceRemarksAndProblemsBecomeEventsWithTheRecordsText)
+TEST_F(StoreFixture, PortSilenceRemarksAndProblemsBecomeEventsWithTheirKindNumberAndTheRecordsText)
 {
     Open();  // the core's port 0 names no device: its opening fails
     core->Happen({.kind = EventKind::Silence, .text = "No Report 5s", .recorded = true});
@@ -178,10 +178,17 @@ TEST_F(StoreFixture, PortSilenceRemarksAndProblemsBecomeEventsWithTheRecordsText
     std::vector<std::string> events;
     for (const StoredEvent& event : Events())
         events.push_back(event.kind + " " + event.text);
-    EXPECT_EQ(events, (std::vector<std::string>{"system System Started", "port Comm Open Error Port.0",
+    EXPECT_EQ(events, (std::vector<std::string>{"started System Started", "port_open_failed Comm Open Error Port.0",
                                                 "silence No Report 5s", "remark ワーク交換 done",
-                                                "system a bad setting", "system I/O Error :28"}));
-    EXPECT_EQ(Events()[0].timeMs, StartMs());
+                                                "settings_problem a bad setting", "history_failed I/O Error :28"}));
+    const std::vector<StoredEvent> stored = Events();
+    EXPECT_EQ(stored[0].timeMs, StartMs());
+    // Each with the core's number, in order; the port only where there is one.
+    for (std::size_t i = 1; i < stored.size(); ++i)
+        EXPECT_EQ(stored[i].seq, stored[0].seq + static_cast<std::int64_t>(i)) << i;
+    EXPECT_GT(stored[0].seq, 0);
+    EXPECT_EQ(stored[1].port, 0);
+    EXPECT_EQ(stored[2].port, std::nullopt);
 }
 
 TEST_F(StoreFixture, AlarmAndStatusRecordsAreKeptEvenWhenTheHistoryGetsNone)
@@ -199,10 +206,12 @@ TEST_F(StoreFixture, AlarmAndStatusRecordsAreKeptEvenWhenTheHistoryGetsNone)
 
     std::vector<std::string> events;
     for (const StoredEvent& event : Events())
-        if (event.kind == "alarm" || event.kind == "status")
-            events.push_back(std::to_string(event.timeMs - StartMs()) + " " + event.kind + " " + event.text);
-    EXPECT_EQ(events, (std::vector<std::string>{"500 status Status ON Ready", "500 alarm Alarm ON DC OCR",
-                                                "1000 alarm Alarm ACK DC OCR"}));
+        if (event.kind.starts_with("alarm_") || event.kind.starts_with("status_"))
+            events.push_back(std::to_string(event.timeMs - StartMs()) + " " + event.kind + " " + event.name + ": "
+                             + event.text);
+    EXPECT_EQ(events, (std::vector<std::string>{"500 status_on Ready: Status ON Ready",
+                                                "500 alarm_raised DC OCR: Alarm ON DC OCR",
+                                                "1000 alarm_acknowledged DC OCR: Alarm ACK DC OCR"}));
     EXPECT_EQ(RecordsWith(QStringLiteral("Alarm ")), 0);
 }
 

@@ -37,7 +37,7 @@ StoreContents Read(const std::filesystem::path& path)
         contents.lastReport = seq + repeats;
     }
     sqlite3_finalize(query);
-    sqlite3_prepare_v2(db, "SELECT text FROM events WHERE kind = 'port' ORDER BY id", -1, &query, nullptr);
+    sqlite3_prepare_v2(db, "SELECT text FROM events WHERE kind LIKE 'port%' ORDER BY id", -1, &query, nullptr);
     while (sqlite3_step(query) == SQLITE_ROW)
         contents.portEvents.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
     sqlite3_finalize(query);

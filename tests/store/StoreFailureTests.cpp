@@ -56,7 +56,7 @@ TEST_F(StoreFailure, ARemovedFolderIsToldOnceAndTheRowsGoInOnceItIsBack)
     for (const StoredEvent& event : Events())
         if (event.text.starts_with("Reading store"))
             kinds.push_back(event.kind);
-    EXPECT_EQ(kinds, (std::vector<std::string>{"system", "system"}));  // both told in the store too
+    EXPECT_EQ(kinds, (std::vector<std::string>{"store_failed", "store_recovered"}));  // both told in the store too
 }
 
 TEST_F(StoreFailure, AFileThatCannotBeMadeIsToldOnceAndRetriedEverySecond)
