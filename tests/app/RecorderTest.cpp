@@ -50,8 +50,8 @@ TEST(Recorder, TheConsoleAndTheStoreHearTheWholeRunFromTheStartToTheStop)
         core.WriteRemark(QStringLiteral("checked"));
         core.Finish();
     }
-    EXPECT_EQ(StoredTexts(storePath), (std::vector<std::string>{"system System Started", "port Comm Open Error Port.0",
-                                                                "remark checked", "system System Stopped"}));
+    EXPECT_EQ(StoredTexts(storePath), (std::vector<std::string>{"started System Started", "port_open_failed Comm Open Error Port.0",
+                                                                "remark checked", "stopped System Stopped"}));
     std::rewind(console);
     std::string said(4096, '\0');
     said.resize(std::fread(said.data(), 1, said.size(), console));
