@@ -152,6 +152,8 @@ public:
     // `recorded`, written to the history; then every listener hears of it.
     // It waits where records wait, in the order asked.
     void Happen(Event event);
+    // As for readings: events of earlier runs kept elsewhere keep their numbers.
+    void KeepEventNumbersAbove(std::int64_t seq);
 
 private:
     // FrameAssembler::Sink
@@ -182,6 +184,7 @@ private:
     // Opened once, beside the history file: `<history base><suffix>`.
     ReadingNumbers& BesideHistory(ReadingNumbers& numbers, const char* suffix);
     void TellNow(Event event);
+    ReadingNumbers& EventNumbers();
     std::int64_t TakeEventNumber();
     void CloseNumbers();
 

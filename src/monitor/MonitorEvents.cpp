@@ -48,10 +48,20 @@ void MonitorCore::TellNow(Event event)
         Notify(&MonitorObserver::eventHappened, event);
 }
 
+ReadingNumbers& MonitorCore::EventNumbers()
+{
+    return BesideHistory(eventNumbers_, ".evseq");
+}
+
+void MonitorCore::KeepEventNumbersAbove(std::int64_t seq)
+{
+    EventNumbers().keepAbove(seq);
+}
+
 std::int64_t MonitorCore::TakeEventNumber()
 {
     std::string error;
-    const std::int64_t seq = BesideHistory(eventNumbers_, ".evseq").take(error);
+    const std::int64_t seq = EventNumbers().take(error);
     if (!error.empty())
         ReportProblem(EventKind::HistoryFailed,
                       QStringLiteral("Event numbers cannot be kept in %1 (%2); after a crash a number may be "

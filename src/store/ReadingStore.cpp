@@ -13,10 +13,13 @@ ReadingStore::ReadingStore(MonitorCore& core, const ReadingStoreOptions& options
       inbox_(options.inboxReportLimit), writer_(settings_, options_, inbox_)
 {
     FollowHistoryName();
-    // The file's readings keep their numbers, also when the core's mark of
-    // numbers was lost.
-    if (!path_.empty())
-        core_.KeepReadingNumbersAbove(NewestStoredSeq(path_));
+    // The file's readings and events keep their numbers, also when the
+    // core's marks of numbers were lost.
+    if (!path_.empty()) {
+        const StoredNumbers newest = NewestStoredNumbers(path_);
+        core_.KeepReadingNumbersAbove(newest.reading);
+        core_.KeepEventNumbersAbove(newest.event);
+    }
     core_.addObserver(*this);
     if (options_.ownTimer) {
         thread_ = std::thread([this] {

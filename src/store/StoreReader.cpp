@@ -244,7 +244,17 @@ bool StoreReader::made()
 
 std::int64_t StoreReader::newestSeq()
 {
-    SqliteStatement query(db_.get(), "SELECT seq + repeats FROM readings ORDER BY seq DESC LIMIT 1", error_);
+    return NumberOf("SELECT seq + repeats FROM readings ORDER BY seq DESC LIMIT 1");
+}
+
+std::int64_t StoreReader::newestEventSeq()
+{
+    return NumberOf("SELECT MAX(seq) FROM events");
+}
+
+std::int64_t StoreReader::NumberOf(const char* sql)
+{
+    SqliteStatement query(db_.get(), sql, error_);
     if (!query)
         return 0;
     const int result = query.step();
@@ -269,11 +279,13 @@ std::int64_t StoreReader::countReadingsBetween(std::int64_t fromMs, std::int64_t
     return query.integer(0);
 }
 
-std::int64_t NewestStoredSeq(const std::string& path)
+StoredNumbers NewestStoredNumbers(const std::string& path)
 {
     std::string error;
     auto reader = StoreReader::open(path, error);
-    return reader ? reader->newestSeq() : 0;
+    if (!reader)
+        return {};
+    return {.reading = reader->newestSeq(), .event = reader->newestEventSeq()};
 }
 
 std::string StorePathFor(std::string_view historyLogName)

@@ -63,6 +63,9 @@ public:
     // The number of the newest report stored (its row's last repeat); 0 when
     // none is, or on an error.
     std::int64_t newestSeq();
+    // The number of the newest event stored; 0 when none has one (a store
+    // of the first schema numbers none), or on an error.
+    std::int64_t newestEventSeq();
     // False until the writer's first commit has made the store's tables.
     bool made();
     // Rows with fromMs <= time_ms < toMs, for progress bars; -1 on an error.
@@ -78,14 +81,20 @@ private:
     bool Fail();
     // The seq of the row a one-row query on timeMs finds; none without one.
     std::optional<std::int64_t> SeqAt(const char* sql, std::int64_t timeMs);
+    // The first column of a one-row query; 0 without a row or on an error.
+    std::int64_t NumberOf(const char* sql);
 
     std::unique_ptr<sqlite3, Close> db_;
     std::string error_;
 };
 
-// The newest report number in the store at `path`; 0 when it holds none or
-// cannot be read.
-std::int64_t NewestStoredSeq(const std::string& path);
+// The newest report and event numbers in the store at `path`; 0 for what
+// it holds none of or when it cannot be read.
+struct StoredNumbers {
+    std::int64_t reading = 0;
+    std::int64_t event = 0;
+};
+StoredNumbers NewestStoredNumbers(const std::string& path);
 
 // The store beside a history file: its base name + ".db".
 std::string StorePathFor(std::string_view historyLogName);

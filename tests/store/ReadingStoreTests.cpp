@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -135,6 +136,26 @@ TEST_F(StoreFixture, TheCoreNumbersOnAfterTheStoresNewestReadingWhenItsMarkIsGon
     QFile::remove(temp.file(QStringLiteral("history.seq")));
     Open();
     EXPECT_EQ(core->NextReadingNumber(), 42);
+}
+
+TEST_F(StoreFixture, EventsAreNumberedOnAfterTheStoresNewestEventWhenTheirMarkIsGone)
+{
+    Open();
+    core->WriteRemark(QStringLiteral("before"));
+    Tick(1000);
+    const std::int64_t newest = Events().back().seq;
+    store.reset();
+    core->Finish();
+    QFile::remove(temp.file(QStringLiteral("history.evseq")));
+    Open();
+    core->WriteRemark(QStringLiteral("after"));
+    Tick(2000);
+    const std::vector<StoredEvent> stored = Events();
+    std::set<std::int64_t> numbers;
+    for (const StoredEvent& event : stored)
+        EXPECT_TRUE(numbers.insert(event.seq).second) << "number " << event.seq << " given twice: " << event.text;
+    EXPECT_EQ(stored.back().text, "after");
+    EXPECT_GT(stored.back().seq, newest);
 }
 
 TEST_F(StoreFixture, WhatWaitsIsWrittenWhenTheStoreEnds)
