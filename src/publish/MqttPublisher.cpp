@@ -29,7 +29,7 @@ MqttPublisher::MqttPublisher(MonitorCore& core, const std::string& storePath, QO
     std::vector<std::string> problems;
     const PublishConfig config = PublishConfigFor(core.settings().Mqtt, core.settingsPath().toStdString(), problems);
     for (const std::string& problem : problems)
-        Tell(problem);
+        Tell(PublishWorker::Told::Trouble, problem);
     if (config.passwordUnreadable)
         return;
     const std::string positionPath = storePath.empty() ? std::string() : PublishedPositionPath(storePath);
@@ -45,13 +45,13 @@ MqttPublisher::MqttPublisher(MonitorCore& core, const std::string& storePath, QO
                                .storePath = storePath,
                                .publishedUpTo = PublishFrom(saved, core.NextReadingNumber() - 1),
                                .positionPath = positionPath,
-                               .tell = [this](const std::string& text) { Tell(text); }};
+                               .tell = [this](PublishWorker::Told told, const std::string& text) { Tell(told, text); }};
     alarmsTopic_ = config.topics.alarms;
     worker_ = std::make_unique<PublishWorker>(client_, std::move(setup));
     worker_->offerRetained(config.topics.meta, MetaJson(config.unit));
     const std::string problem = client_.start(config.client, *worker_);
     if (!problem.empty()) {
-        Tell(problem);
+        Tell(PublishWorker::Told::Trouble, problem);
         worker_.reset();
         return;
     }
@@ -88,11 +88,11 @@ void MqttPublisher::ShowAlarms(const std::deque<AlarmOccurrence>& occurrences)
         worker_->offerRetained(alarmsTopic_, AlarmsJson(occurrences));
 }
 
-void MqttPublisher::Tell(const std::string& text)
+void MqttPublisher::Tell(PublishWorker::Told told, const std::string& text)
 {
     {
         const std::lock_guard lock(toldMutex_);
-        toBeTold_.push_back(QString::fromStdString(text));
+        toBeTold_.emplace_back(told, QString::fromStdString(text));
     }
     // Queued even on the core's own thread, so that a notice never runs
     // inside another one.
@@ -101,11 +101,12 @@ void MqttPublisher::Tell(const std::string& text)
 
 void MqttPublisher::TellWaiting()
 {
-    std::vector<QString> texts;
+    std::vector<std::pair<PublishWorker::Told, QString>> texts;
     {
         const std::lock_guard lock(toldMutex_);
         texts.swap(toBeTold_);
     }
-    for (const QString& text : texts)
-        core_.ReportProblem(EventKind::PublisherLost, text);
+    for (const auto& [told, text] : texts)
+        core_.ReportProblem(
+            told == PublishWorker::Told::Connected ? EventKind::PublisherConnected : EventKind::PublisherLost, text);
 }

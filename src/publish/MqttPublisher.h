@@ -54,7 +54,7 @@ private:
     void ShowAlarms(const std::deque<AlarmOccurrence>& occurrences);
 
     // From any thread: told through the core on its own thread.
-    void Tell(const std::string& text);
+    void Tell(PublishWorker::Told told, const std::string& text);
     void TellWaiting();
 
     MonitorCore& core_;
@@ -62,7 +62,7 @@ private:
     MqttClient client_;
     std::unique_ptr<PublishWorker> worker_;
     std::mutex toldMutex_;
-    std::vector<QString> toBeTold_;
+    std::vector<std::pair<PublishWorker::Told, QString>> toBeTold_;
 };
 
 // A reading as the publisher sends it: with its own number, not folded.

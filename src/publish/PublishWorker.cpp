@@ -120,7 +120,7 @@ void PublishWorker::connected()
         for (auto& [topic, message] : retained_)
             message.due = true;
         if ((lossTold_ || unreachableTold_ || !refusalTold_.empty()) && setup_.tell)
-            setup_.tell("MQTT broker " + setup_.brokerName + " connected");
+            setup_.tell(Told::Connected, "MQTT broker " + setup_.brokerName + " connected");
         refusalTold_.clear();
         lossTold_ = unreachableTold_ = lostReadingsTold_ = false;
     }
@@ -143,7 +143,7 @@ void PublishWorker::tryFailed(const MqttClient::TryFailure& failure)
         return;
     refusalTold_ = text;
     if (setup_.tell)
-        setup_.tell(text);
+        setup_.tell(Told::Trouble, text);
 }
 
 void PublishWorker::disconnected(int code)
@@ -210,7 +210,7 @@ void PublishWorker::TellOnce(bool& told, const std::string& text)
         return;
     told = true;
     if (setup_.tell)
-        setup_.tell(text);
+        setup_.tell(Told::Trouble, text);
 }
 
 bool PublishWorker::CanSend() const

@@ -34,6 +34,9 @@ public:
     static constexpr int MaxInflight = 200;
     static constexpr std::size_t MaxWaitingEvents = 1000;
 
+    // What is told: the broker reached again after a trouble, or a trouble.
+    enum class Told { Connected, Trouble };
+
     struct Setup {
         PublishTopics topics;
         int qos = 1;
@@ -49,7 +52,7 @@ public:
         // A broker not reached (nor refusing) within this at start is told.
         std::chrono::milliseconds connectPatience{10000};
         // Something to tell the operator; called on any thread.
-        std::function<void(const std::string&)> tell;
+        std::function<void(Told, const std::string&)> tell;
     };
 
     // Starts the thread; the client is started by the caller afterwards.

@@ -64,6 +64,14 @@ protected:
                 firstArrivals.push_back(seq);
         return firstArrivals;
     }
+    std::vector<EventKind> KindsOfPublisherEvents() const
+    {
+        std::vector<EventKind> kinds;
+        for (const Event& event : log.events)
+            if (event.text.starts_with("MQTT"))
+                kinds.push_back(event.kind);
+        return kinds;
+    }
     bool WaitForProblem(const QString& part)
     {
         return WaitFor([&] { return !Problems().filter(part).isEmpty(); });
@@ -179,6 +187,12 @@ TEST_P(BrokerAway, ReadingsMissedWhileTheBrokerWasAwayComeFromTheStoreInOrder)
     ASSERT_TRUE(broker->start()) << broker->diagnostics();
 
     ASSERT_TRUE(WaitForProblem(QStringLiteral("connected")));
+    // The loss (and a broker out of reach meanwhile) are troubles; the
+    // connection after them is an event of its own kind.
+    const std::vector<EventKind> kinds = KindsOfPublisherEvents();
+    ASSERT_GE(kinds.size(), 2u);
+    EXPECT_EQ(kinds.back(), EventKind::PublisherConnected);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), EventKind::PublisherLost), std::ssize(kinds) - 1);
     ASSERT_TRUE(subscriber->waitFor([&](const std::vector<ReceivedMessage>& messages) {
         const auto seqs = SeqsOf(messages);
         return !seqs.empty() && seqs.back() == last;
@@ -387,7 +401,7 @@ public:
         setup.topics = {"t/reading", "t/event", "t/status", "t/alarms", "t/meta"};
         setup.brokerName = "127.0.0.1:" + std::to_string(port);
         setup.connectPatience = std::chrono::milliseconds(100);
-        setup.tell = [this](const std::string& text) {
+        setup.tell = [this](PublishWorker::Told, const std::string& text) {
             const std::lock_guard lock(mutex_);
             told_.push_back(text);
         };
