@@ -1,6 +1,7 @@
 #include "alarms/AlarmTracker.h"
 
 #include "monitor/MonitorCore.h"
+#include "monitor/OperatorName.h"
 #include "monitor/Reading.h"
 
 #include <QTimer>
@@ -211,7 +212,7 @@ bool AlarmTracker::AcknowledgeOne(std::size_t index)
         return false;
     }
     Record(occurrence.alarm, EventKind::AlarmAcknowledged, std::string("Alarm ACK ") + AlarmName(occurrence.alarm),
-           core_.NowMilliseconds());
+           core_.NowMilliseconds(), OperatorLoginName());
     return true;
 }
 
@@ -277,11 +278,13 @@ void AlarmTracker::CloseWindows(std::int64_t nowMs)
                    ChangeText(Lamps()[lamp], folded.on) + " x" + std::to_string(folded.count), nowMs);
 }
 
-void AlarmTracker::Record(int alarm, EventKind kind, const std::string& text, std::int64_t timeMs)
+void AlarmTracker::Record(int alarm, EventKind kind, const std::string& text, std::int64_t timeMs,
+                          const std::string& user)
 {
     core_.Happen({.kind = kind,
                   .timeMilliseconds = timeMs,
                   .name = AlarmName(alarm),
+                  .user = user,
                   .text = text,
                   .recorded = core_.settings().AlarmRecords});
 }

@@ -158,7 +158,8 @@ private:
     void RecordChange(int lamp, bool on, std::int64_t timeMs);
     void CloseWindows(std::int64_t nowMs);
     // An event of the core, a record unless [Alarm] Records=0.
-    void Record(int alarm, EventKind kind, const std::string& text, std::int64_t timeMs);
+    void Record(int alarm, EventKind kind, const std::string& text, std::int64_t timeMs,
+                const std::string& user = {});
 
     MonitorCore& core_;
     std::array<bool, AlarmCount> lit_{};

@@ -6,6 +6,7 @@
 #include "instruments/SendConsole.h"
 #include "shell/AboutBox.h"
 #include "monitor/MonitorCore.h"
+#include "monitor/OperatorName.h"
 #include "shell/FixedLabel.h"
 #include "shell/Platform.h"
 
@@ -18,29 +19,12 @@
 #include "shell/CommList.h"
 #include <QMenu>
 #include <QTabWidget>
-#include <array>
-#include <pwd.h>
 #include <unistd.h>
-
-namespace {
-
-// The operator: the account the program runs under.
-std::string LoginName()
-{
-    std::array<char, 1024> buffer{};
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-        return {};
-    return found->pw_name;
-}
-
-} // namespace
 
 void TQV_Monitor_Form::MenoWriteButtonClick()
 {
     const QString remark = ComboBox1->currentText();
-    Core.WriteRemark(remark, LoginName());
+    Core.WriteRemark(remark, OperatorLoginName());
     if (ComboBox1->findText(remark, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
         ComboBox1->addItem(remark);
     ComboBox1->setEditText(QString());

@@ -2,12 +2,22 @@
 // name, the reading's time and the record's text, with or without the record.
 #include "alarms/TrackerFixture.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 std::string Line(const Event& e, std::int64_t startMs)
 {
     return std::to_string(e.timeMilliseconds - startMs) + " " + std::string(EventKindName(e.kind)) + " [" + e.name
-           + "] " + e.text + (e.recorded ? " recorded" : "");
+           + "] " + e.text + (e.recorded ? " recorded" : "") + (e.user.empty() ? "" : " by " + e.user);
+}
+
+// The account this test runs under: who acknowledges here.
+std::string ThisAccount()
+{
+    const passwd* entry = ::getpwuid(::geteuid());
+    return entry ? entry->pw_name : "";
 }
 
 } // namespace
@@ -33,7 +43,7 @@ TEST_F(TrackerFixture, AlarmAndStatusChangesAreNumberedEventsWithTheirNamesRecor
         EXPECT_EQ(told, (std::vector<std::string>{"1000 status_on [Heat ON] Status ON Heat ON" + mark,
                                                   "1000 alarm_raised [F. High] Alarm ON F. High" + mark,
                                                   "1100 alarm_cleared [F. High] Alarm OFF F. High" + mark,
-                                                  "9000 alarm_acknowledged [F. High] Alarm ACK F. High" + mark,
+                                                  "9000 alarm_acknowledged [F. High] Alarm ACK F. High" + mark + " by " + ThisAccount(),
                                                   "9500 status_off [Heat ON] Status OFF Heat ON" + mark}));
         for (std::size_t k = first + 1; k < log.events.size(); ++k)
             EXPECT_EQ(log.events[k].seq, log.events[k - 1].seq + 1);
