@@ -133,6 +133,11 @@ public:
     void WriteSysLog(int Code, std::string_view Text);
     // CR and LF become spaces; `user` is the operator who wrote it.
     void WriteRemark(const QString& remark, const std::string& user = {});
+    // The send console's byte (an output setting of 0 to 100 %) to the unit
+    // through Comm1 (MonitorPort.cpp), then told as an event: the history
+    // keeps no record of it. A failure to send throws, as Comm1 does, and
+    // tells nothing.
+    void SendByte(std::uint8_t value, const std::string& user = {});
     const HistoryWriter& History() const { return history_; }
     // An event of `kind` with a system record and a problem() notice of the
     // same text, for parts beside the core (the reading store, the

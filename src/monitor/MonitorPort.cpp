@@ -137,3 +137,12 @@ std::int64_t MonitorCore::MonotonicMilliseconds()
     const std::int64_t ticks = counter_.QueryCounter();
     return ticks / frequency * 1000 + ticks % frequency * 1000 / frequency;
 }
+
+void MonitorCore::SendByte(std::uint8_t value, const std::string& user)
+{
+    Comm1->SendString(std::string(1, static_cast<char>(value)));
+    Happen({.kind = EventKind::ByteSent,
+            .port = PortInUse(),
+            .user = user,
+            .text = "Byte Sent " + std::to_string(value) + " (output setting " + std::to_string(value) + " %)"});
+}

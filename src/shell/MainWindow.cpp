@@ -2,6 +2,7 @@
 
 #include "instruments/SendConsole.h"
 #include "monitor/MonitorCore.h"
+#include "monitor/OperatorName.h"
 #include "serial/Comm.h"
 #include "serial/CommPortNoBox.h"
 #include "shell/AboutBox.h"
@@ -36,7 +37,10 @@ TQV_Monitor_Form::TQV_Monitor_Form(const Environment& environment, QWidget* pare
     FormCreate();
     AboutBox = new TAboutBox(this);
     SendForm = new TSendForm(this);
-    SendForm->setSender([this](std::string_view text) { Core.Comm1->SendString(text); });
+    SendForm->setSender([this](std::string_view text) {
+        for (const char byte : text)
+            Core.SendByte(static_cast<std::uint8_t>(byte), OperatorLoginName());
+    });
     SendForm->setExceptionReport([this](const QString& message) { platform_.ShowException(message); });
 }
 

@@ -188,3 +188,24 @@ TEST_F(CoreFixture, WhatAListenerAsksForWhileItIsToldFollowsOnceEveryListenerHas
     ASSERT_EQ(log.events.size(), 3u);
     EXPECT_EQ(log.events[2].seq, log.events[1].seq + 1);
 }
+
+TEST_F(CoreFixture, AByteFromTheSendConsoleGoesToTheUnitAndIsAnEventWithNoRecord)
+{
+    PseudoTerminal line;
+    StartOnDevice(2, QString::fromStdString(line.slavePath()));
+    const qsizetype records = HistoryTexts().size();
+    log.events.clear();
+
+    core->SendByte(50, "operator");
+
+    EXPECT_EQ(line.receive(1), std::string(1, '\x32'));
+    ASSERT_EQ(log.events.size(), 1u);
+    const Event& sent = log.events.front();
+    EXPECT_EQ(sent.kind, EventKind::ByteSent);
+    EXPECT_EQ(sent.text, "Byte Sent 50 (output setting 50 %)");
+    EXPECT_EQ(sent.port, 2);
+    EXPECT_EQ(sent.user, "operator");
+    EXPECT_FALSE(sent.recorded);
+    EXPECT_GT(sent.seq, 0);
+    EXPECT_EQ(HistoryTexts().size(), records) << "the history keeps no record of a byte sent";
+}
