@@ -32,6 +32,7 @@ struct StoreEvent {
     std::int64_t seq = 0;     // the event's number; 0: none
     std::string name;         // the alarm's or lamp's name; empty: none
     std::optional<int> port;  // the port's number, where the event has one
+    std::string user;         // the operator, where the event has one; empty: none
 };
 
 class PendingRows {

@@ -83,7 +83,7 @@ void ReadingStore::TellNotices()
 void ReadingStore::eventHappened(const Event& event)
 {
     inbox_.add(StoreEvent{event.timeMilliseconds, std::string(EventKindName(event.kind)), event.TextUtf8(), event.seq,
-                          event.name, event.port});
+                          event.name, event.port, event.user});
 }
 
 void ReadingStore::FollowHistoryName()

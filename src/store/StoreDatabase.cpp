@@ -23,7 +23,7 @@ constexpr const char* InsertRowSql =
     // Only a fold's own row grows; a row of another reading is never changed.
     "WHERE time_ms = excluded.time_ms";
 constexpr const char* InsertEventSql =
-    "INSERT INTO events(time_ms, kind, text, seq, name, port) VALUES(?1, ?2, ?3, ?4, ?5, ?6)";
+    "INSERT INTO events(time_ms, kind, text, seq, name, port, user) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)";
 constexpr const char* DeleteOldSql =
     "DELETE FROM readings WHERE seq IN (SELECT seq FROM readings WHERE time_ms < ?1 ORDER BY time_ms LIMIT ?2)";
 constexpr const char* DeleteOldEventsSql =
@@ -151,6 +151,8 @@ bool StoreDatabase::write(const std::deque<StoreRow>& rows, std::size_t rowCount
             insertEvent_.bindText(5, event.name);
         if (event.port)
             insertEvent_.bind(6, *event.port);
+        if (!event.user.empty())
+            insertEvent_.bindText(7, event.user);
         if (insertEvent_.step() != SQLITE_DONE)
             return Fail(error);
     }

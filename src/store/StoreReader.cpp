@@ -46,6 +46,7 @@ StoredEvent EventAt(const SqliteStatement& row)
     StoredEvent event{row.integer(0), row.integer(1), row.text(2), row.text(3), row.integer(4), row.text(5)};
     if (sqlite3_column_type(row.get(), 6) != SQLITE_NULL)
         event.port = static_cast<int>(row.integer(6));
+    event.user = row.text(7);
     return event;
 }
 
@@ -177,9 +178,9 @@ bool StoreReader::forEachEvent(std::int64_t fromMs, std::int64_t toMs,
 {
     // A version-1 file the writer has not migrated yet reads as it will be;
     // asked each time, as the writer may migrate it meanwhile.
-    static const std::string current = EventQuery("kind, text, seq, name, port");
+    static const std::string current = EventQuery("kind, text, seq, name, port, user");
     static const std::string version1 = EventQuery(std::string(store_schema::KindOfVersion1) + ", text, NULL, NULL, "
-                                                   + store_schema::PortOfVersion1);
+                                                   + store_schema::PortOfVersion1 + ", NULL");
     return Stream(db_.get(), SchemaVersion(db_.get()) == 1 ? version1 : current, fromMs, toMs, visit, EventAt, error_);
 }
 

@@ -33,6 +33,7 @@ struct StoredEvent {
     std::int64_t seq = 0;     // the event's number; 0 for a row of a version-1 store
     std::string name;         // the alarm's or lamp's name; empty: none
     std::optional<int> port;  // the port's number, where the event has one
+    std::string user;         // the operator, where the event has one; empty: none
 };
 
 // The seven values of one second: the range each value took (NaN where no

@@ -11,7 +11,8 @@
 // across restarts; a row holds the numbers `seq` .. `seq + repeats`.
 //
 // Version 2 keeps each event as the core made it: its kind's name
-// ("port_lost"), its number, the alarm's or lamp's name and the port.
+// ("port_lost"), its number, the alarm's or lamp's name, the port and the
+// operator (a remark, an acknowledgement, a byte sent).
 // Version 1 kept a coarse kind ("port", "alarm", ...) and the text alone;
 // such a file is migrated in place at the writer's first start.
 #include <string>
@@ -39,7 +40,8 @@ CREATE TABLE IF NOT EXISTS events(
     text     TEXT NOT NULL,
     seq      INTEGER,
     name     TEXT,
-    port     INTEGER
+    port     INTEGER,
+    user     TEXT
 );
 CREATE INDEX IF NOT EXISTS events_time ON events(time_ms);
 )sql";
@@ -76,6 +78,7 @@ inline const std::string MigrateVersion1 = std::string(
     "ALTER TABLE events ADD COLUMN seq INTEGER;"
     "ALTER TABLE events ADD COLUMN name TEXT;"
     "ALTER TABLE events ADD COLUMN port INTEGER;"
+    "ALTER TABLE events ADD COLUMN user TEXT;"
     "UPDATE events SET kind = ") + KindOfVersion1 + ", port = " + PortOfVersion1 + ";";
 
 // What the writer and the reader say of a file they do not know.

@@ -191,7 +191,7 @@ TEST_F(StoreFixture, PortSilenceRemarksAndProblemsBecomeEventsWithTheirKindNumbe
 {
     Open();  // the core's port 0 names no device: its opening fails
     core->Happen({.kind = EventKind::Silence, .text = "No Report 5s", .recorded = true});
-    core->WriteRemark(QStringLiteral("ワーク交換 done"));
+    core->WriteRemark(QStringLiteral("ワーク交換 done"), "operator");
     core->ReportProblem(EventKind::SettingsProblem, QStringLiteral("a bad setting"));
     core->Happen({.kind = EventKind::HistoryFailed, .text = "I/O Error :28"});
     Tick(1000);
@@ -210,6 +210,8 @@ TEST_F(StoreFixture, PortSilenceRemarksAndProblemsBecomeEventsWithTheirKindNumbe
     EXPECT_GT(stored[0].seq, 0);
     EXPECT_EQ(stored[1].port, 0);
     EXPECT_EQ(stored[2].port, std::nullopt);
+    EXPECT_EQ(stored[3].user, "operator");
+    EXPECT_EQ(stored[2].user, "");
 }
 
 TEST_F(StoreFixture, AlarmAndStatusRecordsAreKeptEvenWhenTheHistoryGetsNone)

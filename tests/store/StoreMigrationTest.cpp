@@ -105,18 +105,20 @@ TEST_F(StoreMigrationTest, ASecondStartMigratesNothingAgain)
     std::string error;
     auto store = StoreDatabase::open(path, error);
     ASSERT_TRUE(store) << error;
-    const std::deque<StoreEvent> events = {{.timeMs = 1, .kind = "port_lost", .text = "Comm Lost Port.7",
-                                            .seq = 41, .name = "Comm Lost", .port = 7}};
+    const std::deque<StoreEvent> events = {{.timeMs = 1, .kind = "alarm_acknowledged", .text = "Alarm ACK Comm Lost",
+                                            .seq = 41, .name = "Comm Lost", .port = 7, .user = "operator"}};
     ASSERT_TRUE(store->write({}, 0, events, error)) << error;
     store.reset();
     StartWriter();
     const std::vector<StoredEvent> read = Events();
     ASSERT_EQ(read.size(), FixtureEvents.size() + 1);
-    EXPECT_EQ(read[0].kind, "port_lost");  // written first by its time
+    EXPECT_EQ(read[0].kind, "alarm_acknowledged");  // written first by its time
     EXPECT_EQ(read[0].seq, 41);
     EXPECT_EQ(read[0].name, "Comm Lost");
     EXPECT_EQ(read[0].port, 7);
+    EXPECT_EQ(read[0].user, "operator");
     EXPECT_EQ(read[1].kind, "started");
+    EXPECT_EQ(read[1].user, "") << "a migrated row names nobody";
 }
 
 TEST_F(StoreMigrationTest, OldRowsAreToldByTheirTextOrCalledUnknown)
