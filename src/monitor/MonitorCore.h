@@ -251,6 +251,6 @@ private:
     std::string badCommRecord_;
     int assembling_ = 0;  // notifications being handled (one may run inside another)
     int notifying_ = 0;   // notices being given
-    bool writingWaiting_ = false;
+    int writingWaiting_ = 0;  // waiting records being written (never nested)
     std::vector<std::function<void()>> waitingRecords_;
 };

@@ -185,14 +185,9 @@ void MonitorCore::WriteWaitingRecords()
     // A record written here may make a listener ask for another; that one
     // follows what waited before it. A notice given here leaves what it
     // caused to this loop, so nothing overtakes what waits.
-    if (writingWaiting_)
+    if (writingWaiting_ > 0)
         return;
-    struct Writing {
-        bool& on;
-        ~Writing() { on = false; }
-    };
-    writingWaiting_ = true;
-    const Writing writing{writingWaiting_};
+    const Depth writing(writingWaiting_);
     while (!waitingRecords_.empty()) {
         std::vector<std::function<void()>> waiting;
         waiting.swap(waitingRecords_);
