@@ -18,10 +18,13 @@ QString HeadlessConsole::device() const
 
 void HeadlessConsole::eventHappened(const Event& event)
 {
+    // The event's number ties the line to the same event in the store and
+    // on MQTT.
+    const QString number = QStringLiteral(" [event %1]").arg(event.seq);
     if (event.port)
-        say(QStringLiteral("%1 (%2)").arg(event.Text(), device()));
+        say(QStringLiteral("%1 (%2)").arg(event.Text(), device()) + number);
     else
-        say(event.Text());
+        say(event.Text() + number);
 }
 
 void HeadlessConsole::exceptionRaised(const QString& message)

@@ -15,7 +15,8 @@ public:
     void say(const QString& text);
 
 private:
-    // Each event in its own words, a port's with the device it names.
+    // Each event in its own words, a port's with the device it names, and
+    // its number.
     void eventHappened(const Event& event) override;
     void exceptionRaised(const QString& message) override;
 

@@ -56,8 +56,8 @@ TEST(Recorder, TheConsoleAndTheStoreHearTheWholeRunFromTheStartToTheStop)
     std::string said(4096, '\0');
     said.resize(std::fread(said.data(), 1, said.size(), console));
     std::fclose(console);
-    EXPECT_EQ(said, "quenmark: System Started\nquenmark: Comm Open Error Port.0 (names no device)\n"
-                    "quenmark: checked\nquenmark: System Stopped\n");
+    EXPECT_EQ(said, "quenmark: System Started [event 1]\nquenmark: Comm Open Error Port.0 (names no device) [event 2]\n"
+                    "quenmark: checked [event 3]\nquenmark: System Stopped [event 4]\n");
 }
 
 TEST(Recorder, WithoutAConsoleThereIsNone)
