@@ -21,7 +21,8 @@ void HeadlessConsole::eventHappened(const Event& event)
     // The event's number ties the line to the same event in the store and
     // on MQTT.
     const QString number = QStringLiteral(" [event %1]").arg(event.seq);
-    if (event.port)
+    // Why an opening failed names its device itself.
+    if (event.port && event.kind != EventKind::PortOpenReason)
         say(QStringLiteral("%1 (%2)").arg(event.Text(), device()) + number);
     else
         say(event.Text() + number);

@@ -6,14 +6,14 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 23> KindNames{
+constexpr std::array<std::string_view, 24> KindNames{
     "started",          "stopped",           "port_opened",        "port_open_failed", "port_lost",
     "port_reopened",    "silence",           "resumed",            "alarm_raised",     "alarm_cleared",
     "alarm_acknowledged", "status_on",       "status_off",         "remark",           "byte_sent",
     "history_failed",   "history_recovered", "records_dropped",    "store_failed",     "store_recovered",
-    "publisher_connected", "publisher_lost", "settings_problem",
+    "publisher_connected", "publisher_lost", "settings_problem", "port_open_reason",
 };
-static_assert(KindNames.size() == static_cast<std::size_t>(EventKind::SettingsProblem) + 1);
+static_assert(KindNames.size() == static_cast<std::size_t>(EventKind::PortOpenReason) + 1);
 
 } // namespace
 

@@ -33,6 +33,7 @@ enum class EventKind : std::uint8_t {
     PublisherConnected,
     PublisherLost,
     SettingsProblem,
+    PortOpenReason,  // why the opening before it failed
 };
 
 // "port_lost": the kind as the store and MQTT name it.

@@ -195,7 +195,8 @@ private:
 
     void CreateSerialComponent();
     void ApplySettings();
-    bool TryOpen();
+    // `whyNot`, when given, learns why an opening failed: " <device>: <reason>".
+    bool TryOpen(std::string* whyNot = nullptr);
     void ReopenIfBack();
     void CheckSilence();
     void NoteReportForSilence();

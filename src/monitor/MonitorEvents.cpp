@@ -21,7 +21,9 @@ int RecordTypeOf(EventKind kind)
 
 int RecordCodeOf(EventKind kind)
 {
-    return kind == EventKind::PortOpenFailed || kind == EventKind::PortLost ? ErrorCode : NoCode;
+    const bool portFailure = kind == EventKind::PortOpenFailed || kind == EventKind::PortOpenReason
+                             || kind == EventKind::PortLost;
+    return portFailure ? ErrorCode : NoCode;
 }
 
 std::string HistoryErrorText(int error, const QString& fileName)

@@ -3,6 +3,7 @@
 #include "monitor/MonitorCore.h"
 
 #include "history/LogRecord.h"
+#include "history/TextCodec.h"
 #include "instruments/PerformanceCounter.h"
 #include "monitor/MonitorObserver.h"
 #include "serial/Comm.h"
@@ -25,6 +26,13 @@ bool DeviceExists(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &info) == 0;
 }
 
+// " /dev/ttyUSB0: in use by another program", ": names no device".
+std::string WhyNotOpened(const ECommOpenError& error)
+{
+    const std::string device = error.Device.empty() ? "" : " " + ToAnsi(QString::fromStdString(error.Device));
+    return device + ": " + error.Reason();
+}
+
 } // namespace
 
 int MonitorCore::Port() const
@@ -40,15 +48,20 @@ void MonitorCore::setPort(std::uint8_t port)
 bool MonitorCore::OpenCommPort()
 {
     portInUse_ = Comm1->Port();
-    if (TryOpen()) {
+    std::string whyNot;
+    if (TryOpen(&whyNot)) {
         Happen(PortEvent(EventKind::PortOpened, "Comm Open Complete Port.", PortInUse()));
         return true;
     }
     Happen(PortEvent(EventKind::PortOpenFailed, "Comm Open Error Port.", PortInUse()));
+    Happen({.kind = EventKind::PortOpenReason,
+            .port = PortInUse(),
+            .text = "Port." + std::to_string(PortInUse()) + whyNot,
+            .recorded = true});
     return false;
 }
 
-bool MonitorCore::TryOpen()
+bool MonitorCore::TryOpen(std::string* whyNot)
 {
     // Comm1 opens the port its Port names; that is the operator's choice,
     // so it names the port in use for the opening and is given back after.
@@ -63,8 +76,14 @@ bool MonitorCore::TryOpen()
         if (speedIndex_ >= 0 && speedIndex_ < static_cast<int>(SpeedOfIndex.size()))
             Comm1->setBaudRate(SpeedOfIndex[static_cast<std::size_t>(speedIndex_)]);
         Comm1->Open();
-    } catch (const std::exception&) {
+    } catch (const ECommOpenError& error) {
         // Reported in the core's own words; the exception goes no further.
+        if (whyNot)
+            *whyNot = WhyNotOpened(error);
+        return false;
+    } catch (const std::exception& error) {
+        if (whyNot)
+            *whyNot = std::string(": ") + error.what();
         return false;
     }
     portOpened_ = true;

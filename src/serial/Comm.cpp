@@ -103,8 +103,10 @@ void TComm::Open()
     if (IsOpen())
         return;
     const std::string path = DevicePath();
-    if (path.empty() || !Device_->open(path))
+    if (path.empty())
         throw ECommOpenError(InvalidHandle);
+    if (const int error = Device_->open(path); error != 0)
+        throw ECommOpenError(InvalidHandle, error, path);
     try {
         Device_->purge();
         applyAll();
@@ -121,8 +123,8 @@ void TComm::startWatch()
 {
     try {
         Watch_ = TCommWatch::start(*this, *Device_, Loop_);
-    } catch (const std::system_error&) {
-        throw ECommOpenError(InvalidHandle);
+    } catch (const std::system_error& error) {
+        throw ECommOpenError(InvalidHandle, error.code().value(), DevicePath());
     }
 }
 

@@ -124,8 +124,8 @@ public:
     bool IsOpen() const;
 
     // Opens the port with the current settings and starts the watch. Does
-    // nothing when open. ECommOpenError ("Open ErrorCode = -1") when the port
-    // cannot be opened; a range error of the settings closes the port again
+    // nothing when open. ECommOpenError ("Open ErrorCode = -1", with the
+    // errno and the device) when the port cannot be opened; a range error of the settings closes the port again
     // and passes on. Either way the component stays closed.
     void Open();
     // Stops the watch, drops DTR, purges both queues and closes. Does nothing

@@ -3,6 +3,7 @@
 // ECommError (or one of its kinds) and report it in their own words.
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 class ECommError : public std::runtime_error {
 public:
@@ -10,11 +11,20 @@ public:
 };
 
 // The port cannot be opened: missing device, busy, not a terminal, number 0.
-// The code is always -1, as every caller expects "Open ErrorCode = -1".
+// The code is always -1, as every caller expects "Open ErrorCode = -1"; the
+// errno of the failing call and the device travel beside it, so that the
+// operator can be told why.
 class ECommOpenError : public ECommError {
 public:
-    explicit ECommOpenError(std::int32_t code);
+    explicit ECommOpenError(std::int32_t code, int systemError = 0, std::string device = {});
     std::int32_t ErrorCode;
+    int SystemError;     // 0 when the port names no device
+    std::string Device;  // empty when the port names none
+
+    // Why, in the operator's words: "in use by another program",
+    // "permission denied (join the dialout group)", "no such device",
+    // "not a serial device", "names no device", or the system's own text.
+    std::string Reason() const;
 };
 
 // A transfer could not be started. Linux has no line-error flag word, so the

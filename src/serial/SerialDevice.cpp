@@ -67,37 +67,38 @@ SerialDevice::~SerialDevice()
     close();
 }
 
-bool SerialDevice::open(const std::string& path)
+int SerialDevice::open(const std::string& path)
 {
     close();
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    if (takeOver(fd))
-        return true;
-    ::close(fd);
-    return false;
+        return errno;
+    const int error = takeOver(fd);
+    if (error != 0)
+        ::close(fd);
+    return error;
 }
 
-bool SerialDevice::takeOver(int fd)
+int SerialDevice::takeOver(int fd)
 {
     if (!::isatty(fd))
-        return false;
+        return ENOTTY;
     // Exclusive use: the lock keeps out every other process that locks
     // (other instances of this program); TIOCEXCL keeps out other opens.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0)
-        return false;
+        return errno;
     termios settings{};
     if (::tcgetattr(fd, &settings) != 0)
-        return false;
+        return errno;
     original_ = settings;
     LineSettings::makeRaw(settings);
     if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
+        const int error = errno;
         ::ioctl(fd, TIOCNXCL);
-        return false;
+        return error;
     }
     fd_ = fd;
-    return true;
+    return 0;
 }
 
 void SerialDevice::close()

@@ -19,9 +19,11 @@ public:
     SerialDevice& operator=(const SerialDevice&) = delete;
 
     // Opens `path` read-write, non-blocking, without becoming the controlling
-    // terminal, for exclusive use, and makes the line raw. False when it
-    // cannot (missing, busy, not a terminal); nothing stays open then.
-    bool open(const std::string& path);
+    // terminal, for exclusive use, and makes the line raw. Returns 0, or the
+    // errno of the step that failed (ENOENT missing, EACCES not allowed,
+    // EBUSY or EWOULDBLOCK held by another, ENOTTY not a terminal); nothing
+    // stays open then.
+    int open(const std::string& path);
 
     // Puts the line settings found at open back, gives up exclusive use and
     // closes. A device that is gone fails these calls; that is not an error.
@@ -69,7 +71,7 @@ public:
     int write(const void* buffer, int count, std::chrono::milliseconds timeout);
 
 private:
-    bool takeOver(int fd);
+    int takeOver(int fd);
     int takeAhead(unsigned char* bytes, int count);
     void dropAhead() { aheadFirst_ = aheadEnd_ = 0; }
     int heldAhead() const { return static_cast<int>(aheadEnd_ - aheadFirst_); }

@@ -197,6 +197,7 @@ private:
     void ShowPortOpened(int port);
     void ShowPortState(int port);
     void ShowOpenFailed(int port);
+    void ShowWhyNotOpened(const QString& reason);
     void ShowPortLost(int port);
     void ShowSilence();
     void ShowResumed();

@@ -60,6 +60,7 @@ void TQV_Monitor_Form::eventHappened(const Event& event)
     case EventKind::PortOpened: return ShowPortOpened(port);
     case EventKind::PortReopened: return ShowPortState(port);
     case EventKind::PortOpenFailed: return ShowOpenFailed(port);
+    case EventKind::PortOpenReason: return ShowWhyNotOpened(event.Text());
     case EventKind::PortLost: return ShowPortLost(port);
     case EventKind::Silence: return ShowSilence();
     case EventKind::Resumed: return ShowResumed();
@@ -76,6 +77,7 @@ void TQV_Monitor_Form::ShowPortOpened(int port)
 void TQV_Monitor_Form::ShowPortState(int port)
 {
     ToolButton3->hide();
+    StatusBar1->Panel(1)->setToolTip(QString());
     // A port open again to a unit that is still silent: both are true.
     const QString opened = QStringLiteral("COMM:%1").arg(port);
     if (Core.Silent())
@@ -89,6 +91,11 @@ void TQV_Monitor_Form::ShowOpenFailed(int port)
     CommPortNoBox1->setEditText(ComPortName(port));
     StatusBar1->setPanelText(1, QStringLiteral("Open Error COMM:%1").arg(port));
     OfferPortChoice();
+}
+
+void TQV_Monitor_Form::ShowWhyNotOpened(const QString& reason)
+{
+    StatusBar1->Panel(1)->setToolTip(reason);
 }
 
 void TQV_Monitor_Form::ShowPortLost(int port)

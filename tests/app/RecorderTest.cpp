@@ -51,13 +51,14 @@ TEST(Recorder, TheConsoleAndTheStoreHearTheWholeRunFromTheStartToTheStop)
         core.Finish();
     }
     EXPECT_EQ(StoredTexts(storePath), (std::vector<std::string>{"started System Started", "port_open_failed Comm Open Error Port.0",
-                                                                "remark checked", "stopped System Stopped"}));
+                                                                "port_open_reason Port.0: names no device", "remark checked", "stopped System Stopped"}));
     std::rewind(console);
     std::string said(4096, '\0');
     said.resize(std::fread(said.data(), 1, said.size(), console));
     std::fclose(console);
     EXPECT_EQ(said, "quenmark: System Started [event 1]\nquenmark: Comm Open Error Port.0 (names no device) [event 2]\n"
-                    "quenmark: checked [event 3]\nquenmark: System Stopped [event 4]\n");
+                    "quenmark: Port.0: names no device [event 3]\n"
+                    "quenmark: checked [event 4]\nquenmark: System Stopped [event 5]\n");
 }
 
 TEST(Recorder, WithoutAConsoleThereIsNone)

@@ -100,6 +100,7 @@ TEST_F(CoreFixture, AFailedOpeningAndABadSettingAreEventsWithTheirRecordsText)
         {"started", 1, {}, "", "System Started", true},
         {"settings_problem", 2, {}, "", "Comm=300 is not a port number", true},
         {"port_open_failed", 3, 0, "", "Comm Open Error Port.0", true},
+        {"port_open_reason", 4, 0, "", "Port.0: names no device", true},
     };
     EXPECT_EQ(ToldOf(log.events), expected);
     EXPECT_EQ(HistoryTexts(), RecordedTexts(log.events));
@@ -109,18 +110,18 @@ TEST_F(CoreFixture, EventNumbersGoOnAcrossACleanStopAndJumpPastTheMarkAfterACras
 {
     Start();
     core->WriteRemark(QStringLiteral("one"));
-    ASSERT_EQ(log.events.back().seq, 3);
-    core->Finish();  // "stopped" is 4
+    ASSERT_EQ(log.events.back().seq, 4);
+    core->Finish();  // "stopped" is 5
     core.reset();
     log.events.clear();
 
     Start();
-    EXPECT_EQ(log.events.front().seq, 5) << "a clean stop leaves no gap";
+    EXPECT_EQ(log.events.front().seq, 6) << "a clean stop leaves no gap";
     core.reset();  // a crash: no Finish, the mark stays a block ahead
     log.events.clear();
 
     Start();
-    EXPECT_EQ(log.events.front().seq, 5 + MonitorCore::EventNumberBlock);
+    EXPECT_EQ(log.events.front().seq, 6 + MonitorCore::EventNumberBlock);
     EXPECT_TRUE(QFile::exists(temp.file(QStringLiteral("history.evseq"))));
 }
 

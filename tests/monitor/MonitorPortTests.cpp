@@ -6,7 +6,10 @@
 #include "support/PseudoTerminal.h"
 
 #include <QFile>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,15 +35,36 @@ TEST_F(CoreFixture, APortThatOpensIsRecordedAndAFailedOneIsToo)
     log.notices.clear();
     StartOnDevice(8, temp.file(QStringLiteral("nothing-here")));
     EXPECT_FALSE(core->PortOpened());
-    EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Comm Open Error Port.8"));
-    EXPECT_EQ(log.notices, (QStringList{QStringLiteral("started"), QStringLiteral("port_open_failed 8")}));
+    EXPECT_EQ(HistoryTexts().mid(HistoryTexts().size() - 2), (QStringList{QStringLiteral("Comm Open Error Port.8"),
+                                                  QStringLiteral("Port.8 %1: no such device").arg(temp.file("nothing-here"))}));
+    EXPECT_EQ(log.notices, (QStringList{QStringLiteral("started"), QStringLiteral("port_open_failed 8"),
+                                        QStringLiteral("port_open_reason 8")}));
+}
+
+TEST_F(CoreFixture, AFailedOpeningIsFollowedByWhyWithTheErrorCodeOfItsRecord)
+{
+    PseudoTerminal line;
+    const int other = ::open(line.slavePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    StartOnDevice(4, QString::fromStdString(line.slavePath()));
+    EXPECT_FALSE(core->PortOpened());
+    const QString why = QStringLiteral("Port.4 %1: in use by another program").arg(line.slavePath().c_str());
+    EXPECT_EQ(HistoryTexts().constLast(), why);
+    EXPECT_TRUE(temp.read(QStringLiteral("history.Log")).trimmed().split('\n').constLast().startsWith("0002,01,"));
+    EXPECT_EQ(log.events.back().port, 4);
+
+    // The retry after the other program let go opens, and says nothing more.
+    ::close(other);
+    EXPECT_TRUE(core->OpenCommPort());
+    EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Comm Open Complete Port.4"));
 }
 
 TEST_F(CoreFixture, ABadPortNumberIsRecordedAndToldWithoutStoppingTheStart)
 {
     Start("[Port]\nComm=300\n");
     EXPECT_EQ(core->Port(), 0);
-    EXPECT_EQ(HistoryTexts(), (QStringList{"System Started", "Comm=300 is not a port number", "Comm Open Error Port.0"}));
+    EXPECT_EQ(HistoryTexts(), (QStringList{"System Started", "Comm=300 is not a port number", "Comm Open Error Port.0",
+                                           "Port.0: names no device"}));
     EXPECT_EQ(log.notices.mid(0, 3), (QStringList{QStringLiteral("started"), QStringLiteral("settings_problem"),
                                                    QStringLiteral("problem: Comm=300 is not a port number (0-255); "
                                                                   "port 0 is used")}));

@@ -18,7 +18,7 @@ namespace {
 
 class SerialDeviceLookAhead : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(device.open(line.slavePath())); }
+    void SetUp() override { ASSERT_EQ(device.open(line.slavePath()), 0); }
 
     std::string read(int count, std::chrono::milliseconds timeout = 0ms)
     {
@@ -86,7 +86,7 @@ TEST_F(SerialDeviceLookAhead, aPurgeOrACloseDropsWhatWasTakenAhead)
 
     EXPECT_EQ(sendAndReadAhead("old"), 3);
     device.close();
-    ASSERT_TRUE(device.open(line.slavePath()));
+    ASSERT_EQ(device.open(line.slavePath()), 0);
     EXPECT_EQ(device.inputWaiting(), 0);
     EXPECT_EQ(sendAndReadAhead("new"), 3);
     EXPECT_EQ(read(3), "new");

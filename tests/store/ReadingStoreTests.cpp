@@ -200,7 +200,7 @@ TEST_F(StoreFixture, PortSilenceRemarksAndProblemsBecomeEventsWithTheirKindNumbe
     for (const StoredEvent& event : Events())
         events.push_back(event.kind + " " + event.text);
     EXPECT_EQ(events, (std::vector<std::string>{"started System Started", "port_open_failed Comm Open Error Port.0",
-                                                "silence No Report 5s", "remark ワーク交換 done",
+                                                "port_open_reason Port.0: names no device", "silence No Report 5s", "remark ワーク交換 done",
                                                 "settings_problem a bad setting", "history_failed I/O Error :28"}));
     const std::vector<StoredEvent> stored = Events();
     EXPECT_EQ(stored[0].timeMs, StartMs());
@@ -209,9 +209,9 @@ TEST_F(StoreFixture, PortSilenceRemarksAndProblemsBecomeEventsWithTheirKindNumbe
         EXPECT_EQ(stored[i].seq, stored[0].seq + static_cast<std::int64_t>(i)) << i;
     EXPECT_GT(stored[0].seq, 0);
     EXPECT_EQ(stored[1].port, 0);
-    EXPECT_EQ(stored[2].port, std::nullopt);
-    EXPECT_EQ(stored[3].user, "operator");
-    EXPECT_EQ(stored[2].user, "");
+    EXPECT_EQ(stored[3].port, std::nullopt);
+    EXPECT_EQ(stored[4].user, "operator");
+    EXPECT_EQ(stored[3].user, "");
 }
 
 TEST_F(StoreFixture, AlarmAndStatusRecordsAreKeptEvenWhenTheHistoryGetsNone)

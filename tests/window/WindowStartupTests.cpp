@@ -55,9 +55,11 @@ TEST_F(WindowFixture, FailedOpeningOfPortZeroOffersTheRetryAndTheSelection)
 {
     auto& w = Open(SettingsWithHistory());
 
-    EXPECT_EQ(HistoryLines().constLast(), QStringLiteral("0002,01,000,07/17/2007/20:39:05,Comm Open Error Port.0"));
+    EXPECT_EQ(HistoryLines().mid(1), (QStringList{QStringLiteral("0002,01,000,07/17/2007/20:39:05,Comm Open Error Port.0"),
+                                                  QStringLiteral("0002,01,000,07/17/2007/20:39:05,Port.0: names no device")}));
     EXPECT_FALSE(w.Core.PortOpened());
     EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("Open Error COMM:0"));
+    EXPECT_EQ(w.StatusBar1->Panel(1)->toolTip(), QStringLiteral("Port.0: names no device"));
     EXPECT_FALSE(w.ToolButton3->isHidden());
     EXPECT_TRUE(w.CommPortNoBox1->isEnabled());
     EXPECT_TRUE(w.RadioGroup2->isEnabled());
@@ -79,6 +81,7 @@ TEST_F(WindowFixture, RetryAfterChoosingAnotherPortOpensIt)
     EXPECT_TRUE(w.Core.PortOpened());
     EXPECT_TRUE(w.ToolButton3->isHidden());
     EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("COMM:12"));
+    EXPECT_EQ(w.StatusBar1->Panel(1)->toolTip(), QString()) << "why it failed before no longer holds";
     EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Comm Open Complete Port.12"));
     EXPECT_EQ(w.Core.Comm1->BaudRate(), 1200) << "the selected speed is recorded";
     EXPECT_EQ(w.Core.Comm1->BaudRateUserDefined(), 38400) << "the line stays at 38400";
@@ -232,7 +235,7 @@ TEST_F(WindowFixture, CommOutsideTheByteRangeFallsBackToPortZeroAndSaysSo)
     EXPECT_EQ(w.Core.Comm1->Port(), 0);
     EXPECT_TRUE(platform.messages.isEmpty()) << "no box stands between start-up and recording";
     EXPECT_EQ(HistoryTexts(), (QStringList{QStringLiteral("System Started"), QStringLiteral("Comm=300 is not a port number"),
-                                           QStringLiteral("Comm Open Error Port.0")}));
+                                           QStringLiteral("Comm Open Error Port.0"), QStringLiteral("Port.0: names no device")}));
     EXPECT_EQ(w.StatusBar1->panelText(0), QStringLiteral("Comm=300 is not a port number (0-255); port 0 is used"));
 }
 
