@@ -156,9 +156,11 @@ void AlarmTracker::Raise(int alarm, const QDateTime& when)
 {
     auto& open = open_[static_cast<std::size_t>(alarm)];
     if (open) {
-        // Cleared but not acknowledged yet: the same alarm is back.
+        // Cleared but not acknowledged yet: the same alarm is back, and its
+        // times are those of this raise.
         AlarmOccurrence& occurrence = occurrences_[*open];
         occurrence.state = AlarmState::RaisedUnacknowledged;
+        occurrence.raised = when;
         occurrence.cleared.reset();
         ++occurrence.raises;
         return;

@@ -19,8 +19,9 @@
 //   ClearedUnacknowledged -- lit again --> RaisedUnacknowledged
 // Each raise that finds the alarm Normal starts a new occurrence in the list;
 // a raise while the last one still waits for the operator (cleared but not
-// acknowledged) belongs to that occurrence again and adds to its `raises`, so
-// a flapping alarm is one line until it is acknowledged. Status lamps have no
+// acknowledged) belongs to that occurrence again, adds to its `raises` and
+// takes that raise's time, so a flapping alarm is one line until it is
+// acknowledged and the line says when it came back. Status lamps have no
 // states and no occurrences; they are only recorded.
 //
 // Records (system records, code 0): "Alarm ON <name>", "Alarm OFF <name>",
@@ -75,7 +76,7 @@ enum class AlarmState { Normal, RaisedUnacknowledged, RaisedAcknowledged, Cleare
 // One raise of one alarm, for the alarm list.
 struct AlarmOccurrence {
     int alarm;  // a lamp (0..15, index into LampOn and Lamps()), CommLost or NoReport
-    QDateTime raised;
+    QDateTime raised;                  // the last raise counted into it
     std::optional<QDateTime> cleared;  // the last clear; none while lit
     AlarmState state;                  // of this occurrence
     int raises;                        // raises counted into it (1 = once)

@@ -1,14 +1,19 @@
 #include "dashboard/AlarmList.h"
 
 #include "alarms/AlarmTracker.h"
+#include "dashboard/DurationText.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +21,8 @@ enum Column { AlarmColumn, RaisedColumn, ClearedColumn, DurationColumn, StateCol
 
 // Where a row keeps the id of the occurrence it shows.
 constexpr int OccurrenceIdRole = Qt::UserRole;
+// Twice a second, on and off: the pace alarm displays commonly flash at.
+constexpr int FlashIntervalMs = 500;
 
 QString StateText(AlarmState state)
 {
@@ -33,6 +40,52 @@ QString TimeText(const QDateTime& time)
     return time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
+bool Raised(AlarmState state)
+{
+    return state == AlarmState::RaisedUnacknowledged || state == AlarmState::RaisedAcknowledged;
+}
+
+// Raised alarms first, then the cleared ones; each group newest raise first.
+bool ListedBefore(const AlarmOccurrence* a, const AlarmOccurrence* b)
+{
+    if (Raised(a->state) != Raised(b->state))
+        return Raised(a->state);
+    if (a->raised != b->raised)
+        return a->raised > b->raised;
+    return a->id > b->id;
+}
+
+std::vector<const AlarmOccurrence*> Listed(const std::deque<AlarmOccurrence>& occurrences)
+{
+    std::vector<const AlarmOccurrence*> listed;
+    for (const AlarmOccurrence& occurrence : occurrences)
+        if (occurrence.state != AlarmState::Normal)
+            listed.push_back(&occurrence);
+    std::sort(listed.begin(), listed.end(), ListedBefore);
+    return listed;
+}
+
+// Draws a selected row in its own face with a frame around it, where a
+// selection's fill would hide the state and the flash.
+class FramedSelection : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem plain = option;
+        plain.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, plain, index);
+        if (!option.state.testFlag(QStyle::State_Selected))
+            return;
+        painter->save();
+        painter->setPen(QPen(QColor(AlarmColours::Focus), 2));
+        painter->drawLine(option.rect.topLeft() + QPoint(0, 1), option.rect.topRight() + QPoint(0, 1));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
+
 } // namespace
 
 AlarmList::AlarmList(AlarmTracker& tracker, QWidget* parent)
@@ -40,7 +93,8 @@ AlarmList::AlarmList(AlarmTracker& tracker, QWidget* parent)
       tracker_(tracker),
       table_(new QTableWidget(0, ColumnCount, this)),
       acknowledge_(new QPushButton(QStringLiteral("&Acknowledge"), this)),
-      acknowledgeAll_(new QPushButton(QStringLiteral("Acknowledge a&ll"), this))
+      acknowledgeAll_(new QPushButton(QStringLiteral("Acknowledge a&ll"), this)),
+      flash_(new QTimer(this))
 {
     table_->setObjectName(QStringLiteral("AlarmTable"));
     table_->setHorizontalHeaderLabels({QStringLiteral("Alarm"), QStringLiteral("Raised"), QStringLiteral("Cleared"),
@@ -50,6 +104,7 @@ AlarmList::AlarmList(AlarmTracker& tracker, QWidget* parent)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setItemDelegate(new FramedSelection(table_));
     table_->installEventFilter(this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(acknowledge_);
@@ -59,28 +114,28 @@ AlarmList::AlarmList(AlarmTracker& tracker, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(table_, 1);
     column->addLayout(buttons);
+    flash_->setInterval(FlashIntervalMs);
+    connect(flash_, &QTimer::timeout, this, &AlarmList::blink);
     connect(acknowledge_, &QPushButton::clicked, this, &AlarmList::acknowledgeSelected);
     connect(acknowledgeAll_, &QPushButton::clicked, this, [this] { tracker_.acknowledgeAll(); });
 }
 
 QString AlarmList::DurationText(qint64 milliseconds)
 {
-    const qint64 seconds = std::max<qint64>(milliseconds, 0) / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600)
-        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return ::DurationText(milliseconds, 1);
 }
 
 void AlarmList::refresh(qint64 nowMs)
 {
     nowMs_ = nowMs;
     const std::optional<std::uint64_t> selected = selectedOccurrence();
-    const auto& occurrences = tracker_.occurrences();
-    table_->setRowCount(static_cast<int>(occurrences.size()));
+    const std::vector<const AlarmOccurrence*> listed = Listed(tracker_.occurrences());
+    table_->setRowCount(static_cast<int>(listed.size()));
+    states_.resize(listed.size());
     for (int row = 0; row < table_->rowCount(); ++row)
-        showOccurrence(row, occurrences[occurrences.size() - 1 - static_cast<std::size_t>(row)]);
+        showOccurrence(row, *listed[static_cast<std::size_t>(row)]);
     selectOccurrence(selected);
+    flashWhileNeeded();
 }
 
 void AlarmList::showOccurrence(int row, const AlarmOccurrence& occurrence)
@@ -93,17 +148,63 @@ void AlarmList::showOccurrence(int row, const AlarmOccurrence& occurrence)
                             occurrence.cleared ? TimeText(*occurrence.cleared) : QString(),
                             DurationText(endMs - occurrence.raised.toMSecsSinceEpoch()),
                             StateText(occurrence.state)};
-    const bool pending = occurrence.state == AlarmState::RaisedUnacknowledged
-                         || occurrence.state == AlarmState::ClearedUnacknowledged;
-    for (int column = 0; column < ColumnCount; ++column) {
-        auto* item = new QTableWidgetItem(texts[column]);
-        if (pending) {
-            item->setForeground(Qt::white);
-            item->setBackground(QColor(0xd0, 0, 0));
-        }
-        table_->setItem(row, column, item);
-    }
+    for (int column = 0; column < ColumnCount; ++column)
+        table_->setItem(row, column, new QTableWidgetItem(texts[column]));
     table_->item(row, AlarmColumn)->setData(OccurrenceIdRole, QVariant::fromValue(occurrence.id));
+    states_[static_cast<std::size_t>(row)] = occurrence.state;
+    paintRow(row);
+}
+
+StateFace AlarmList::face(int row) const
+{
+    switch (states_.at(static_cast<std::size_t>(row))) {
+    case AlarmState::RaisedUnacknowledged:
+        return flashing_ && dimPhase_ ? AlarmColours::RaisedUnacknowledgedDim : AlarmColours::RaisedUnacknowledged;
+    case AlarmState::RaisedAcknowledged: return AlarmColours::RaisedAcknowledged;
+    case AlarmState::ClearedUnacknowledged:
+    case AlarmState::Normal: break;
+    }
+    return AlarmColours::ClearedUnacknowledged;
+}
+
+void AlarmList::paintRow(int row)
+{
+    const StateFace shown = face(row);
+    for (int column = 0; column < ColumnCount; ++column) {
+        QTableWidgetItem* item = table_->item(row, column);
+        item->setBackground(QColor(shown.background));
+        item->setForeground(QColor(shown.foreground));
+        QFont font = item->font();
+        font.setBold(shown.bold);
+        font.setItalic(shown.italic);
+        item->setFont(font);
+    }
+}
+
+void AlarmList::setFlashing(bool flashing)
+{
+    flashing_ = flashing;
+    for (int row = 0; row < table_->rowCount(); ++row)
+        paintRow(row);
+    flashWhileNeeded();
+}
+
+void AlarmList::blink()
+{
+    dimPhase_ = !dimPhase_;
+    for (int row = 0; row < table_->rowCount(); ++row)
+        if (states_[static_cast<std::size_t>(row)] == AlarmState::RaisedUnacknowledged)
+            paintRow(row);
+}
+
+// The timer runs only while something flashes.
+void AlarmList::flashWhileNeeded()
+{
+    const bool needed = flashing_ && std::ranges::count(states_, AlarmState::RaisedUnacknowledged) > 0;
+    if (needed && !flash_->isActive())
+        flash_->start();
+    else if (!needed)
+        flash_->stop();
 }
 
 std::optional<std::uint64_t> AlarmList::selectedOccurrence() const
@@ -114,8 +215,8 @@ std::optional<std::uint64_t> AlarmList::selectedOccurrence() const
     return rows.front().data(OccurrenceIdRole).value<std::uint64_t>();
 }
 
-// An occurrence that is gone (dropped from the list) leaves no row selected,
-// so that nothing else is acknowledged in its place.
+// An alarm that left the list (normal again, or dropped) leaves no row
+// selected, so that nothing else is acknowledged in its place.
 void AlarmList::selectOccurrence(std::optional<std::uint64_t> id)
 {
     for (int row = 0; id && row < table_->rowCount(); ++row) {

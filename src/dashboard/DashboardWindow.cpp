@@ -2,7 +2,9 @@
 
 
 #include "alarms/AlarmTracker.h"
+#include "dashboard/AlarmColours.h"
 #include "dashboard/AlarmList.h"
+#include "dashboard/DashboardHeader.h"
 #include "dashboard/ExportDialog.h"
 #include "dashboard/LampGrid.h"
 #include "dashboard/ValueTile.h"
@@ -37,6 +39,8 @@ DashboardWindow::DashboardWindow(const Parts& parts, QWidget* parent)
       tracker_(parts.tracker),
       trends_(parts.trends),
       clock_(parts.clock),
+      header_(new DashboardHeader(
+          QString::fromStdString(UnitName(core_.settings(), core_.settingsPath().toStdString())), this)),
       lamps_(new LampGrid(this)),
       banner_(new QLabel(this)),
       alarms_(new AlarmList(parts.tracker, this)),
@@ -75,12 +79,14 @@ DashboardWindow::DashboardWindow(const Parts& parts, QWidget* parent)
     actions->addWidget(exportButton_);
 
     auto* column = new QVBoxLayout(this);
+    column->addWidget(header_);
     column->addWidget(banner_);
     column->addWidget(top, 2);
     column->addWidget(bottom, 3);
     column->addLayout(actions);
 
-    setStyleSheet(QStringLiteral("DashboardWindow { background: #0b1014; }"));
+    setStyleSheet(QStringLiteral("DashboardWindow { background: #0b1014; }") + FocusStyleSheet());
+    alarms_->setFlashing(core_.settings().DashboardFlash);
     new QShortcut(QKeySequence(Qt::Key_F11), this, [this] { toggleFullScreen(); });
     repaint_->setInterval(200);
     repaint_->setSingleShot(true);
@@ -124,6 +130,7 @@ void DashboardWindow::markNewRaises()
 void DashboardWindow::refresh()
 {
     const qint64 now = clock_.NowMilliseconds();
+    header_->showLink(core_.Link(), now);
     alarms_->refresh(now);
     trend_->refresh(now);
 }
@@ -149,6 +156,7 @@ void DashboardWindow::showLatest()
 
 void DashboardWindow::eventHappened(const Event& event)
 {
+    header_->showLink(core_.Link(), event.timeMilliseconds);
     switch (event.kind) {
     case EventKind::Silence:
         silenceBanner_ = QStringLiteral("受信なし  ") + event.Text();
@@ -214,6 +222,9 @@ void DashboardWindow::resizeEvent(QResizeEvent* event)
     QFont bannerFont = banner_->font();
     bannerFont.setPixelSize(std::max(20, digits / 2));
     banner_->setFont(bannerFont);
+    QFont headerFont = header_->font();
+    headerFont.setPixelSize(std::max(16, digits / 3));
+    header_->setFont(headerFont);
 }
 
 void DashboardWindow::showEvent(QShowEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 // The dashboard: a second, resizable window (F11: full screen) that follows
-// the monitor core, not the main window: the seven values in large digits,
+// the monitor core, not the main window: a header with the unit's state and
+// clock, the seven values in large digits,
 // the sixteen lamps, the silence as a full-width banner, the alarm list and
 // the trend of the values. It stays correct while the main window's
 // analysis switch is off.
@@ -16,6 +17,7 @@
 #include <functional>
 
 class AlarmList;
+class DashboardHeader;
 class AlarmTracker;
 class ExportDialog;
 class LampGrid;
@@ -41,7 +43,7 @@ public:
     explicit DashboardWindow(const Parts& parts, QWidget* parent = nullptr);
     ~DashboardWindow() override;
 
-    // Once a second: durations, the trend up to now. A timer calls it while
+    // Once a second: the header, durations, the trend up to now. A timer calls it while
     // the window is shown; tests call it themselves.
     void refresh();
     // Shows the newest reading's values and lamps; a timer calls it five
@@ -49,6 +51,7 @@ public:
     void showLatest();
 
     ValueTile* tile(ReportValue value) const { return tiles_[static_cast<std::size_t>(value)]; }
+    DashboardHeader* header() const { return header_; }
     LampGrid* lamps() const { return lamps_; }
     QLabel* banner() const { return banner_; }
     AlarmList* alarms() const { return alarms_; }
@@ -84,6 +87,7 @@ private:
     WallClock& clock_;
     qint64 lastMarkedMs_ = 0;
     QSet<int> markedAtLast_;
+    DashboardHeader* header_;
     std::array<ValueTile*, ReportValueCount> tiles_{};
     LampGrid* lamps_;
     QLabel* banner_;

@@ -58,6 +58,10 @@ void TBevelPanel::paintEvent(QPaintEvent* event)
         QPainter painter(this);
         QRect rect = this->rect();
         painter.fillRect(rect, shownColor_);
+        // Disabled: what it shows is no longer current (a lamp of a silent
+        // unit); its colour still shows through the hatching.
+        if (!isEnabled())
+            painter.fillRect(rect, QBrush(palette().color(QPalette::Dark), Qt::BDiagPattern));
         if (outerBevel_ != Bevel::None) {
             drawBevel(painter, rect, outerBevel_);
             rect.adjust(1, 1, -1, -1);

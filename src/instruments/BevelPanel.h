@@ -1,7 +1,8 @@
 #pragma once
 // A panel: a rectangle with a centred caption, its own background colour and
 // an outer and an inner one-pixel bevel, each none, lowered or raised. The
-// lamp and the stopwatch build on it.
+// lamp and the stopwatch build on it. Disabled, it is hatched over its
+// colour: what it shows is not current.
 #include <QColor>
 #include <QLabel>
 

@@ -42,6 +42,7 @@ MonitorCore::MonitorCore(const Environment& environment, QObject* parent)
     tick_->setInterval(TickMs);
     connect(tick_, &QTimer::timeout, this, &MonitorCore::Tick);
     CreateSerialComponent();
+    addObserver(link_);
 }
 
 MonitorCore::~MonitorCore()

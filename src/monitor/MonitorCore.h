@@ -15,6 +15,7 @@
 //   MonitorEvents.cpp       events: numbered, recorded, told
 #include "monitor/Event.h"
 #include "monitor/HistoryWriter.h"
+#include "monitor/LinkStatus.h"
 #include "monitor/MonitorSwitches.h"
 #include "monitor/ReadingNumbers.h"
 #include "monitor/ReceiveTimeout.h"
@@ -120,6 +121,9 @@ public:
     // every second, tests call it themselves.
     void Tick();
     bool Silent() const { return silence_.silent(); }
+    // Recording or not, and since when, in wall time: told before every
+    // other listener, from the start on.
+    const LinkStatus& Link() const { return link_; }
 
     // --- history (MonitorReceive.cpp) --------------------------------------
     // Texts are code page 932 bytes, as they go into the history file.
@@ -234,6 +238,7 @@ private:
     // comma-separated record.
     CsvRecordMaker csv_{CsvScales{}, '.'};
     SilenceWatch silence_;
+    LinkStatus link_;
     ReadingNumbers numbers_;
     ReadingNumbers eventNumbers_{EventNumberBlock};
     std::unique_ptr<ReceiveTimeout> receiveTimeout_;

@@ -33,16 +33,6 @@ std::string CheckedLevel(const std::string& level, const std::string& fallback, 
     return fallback;
 }
 
-std::string BaseNameOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const auto dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        name.erase(dot);
-    return name;
-}
-
 // A password that others on the machine may read is not a secret: it is
 // still used (the broker would refuse nothing), but said with the mend.
 void CheckPasswordFilePrivate(const std::string& path, std::vector<std::string>& problems)
@@ -77,7 +67,7 @@ PublishConfig PublishConfigFor(const MqttSettings& settings, const std::string& 
     PublishConfig config;
     const MqttSettings defaults;
     const std::string prefix = CheckedLevel(settings.Prefix, defaults.Prefix, "Prefix", problems);
-    const std::string unitDefault = BaseNameOf(settingsPath);
+    const std::string unitDefault = FileBaseName(settingsPath);
     const std::string unit =
         settings.Unit.empty() ? unitDefault : CheckedLevel(settings.Unit, unitDefault, "Unit", problems);
     const std::string base = prefix + "/" + unit + "/";

@@ -16,6 +16,7 @@ constexpr std::string_view CsvSection = "CSV";
 constexpr std::string_view AlarmSection = "Alarm";
 constexpr std::string_view MqttSection = "MQTT";
 constexpr std::string_view StoreSection = "Store";
+constexpr std::string_view DashboardSection = "Dashboard";
 
 constexpr int DecimalPlaces = 4;
 
@@ -157,6 +158,21 @@ std::string BoolText(bool value)
 
 } // namespace
 
+std::string FileBaseName(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+std::string UnitName(const Settings& settings, const std::string& settingsPath)
+{
+    return settings.Mqtt.Unit.empty() ? FileBaseName(settingsPath) : settings.Mqtt.Unit;
+}
+
 bool CommInRange(int comm)
 {
     return comm >= 0 && comm <= 255;
@@ -220,6 +236,7 @@ Settings ReadSettings(const IniFile& file, const std::string& settingsFolder)
     s.AutoReopen = ReadBool(file, PortSection, "AutoReopen", s.AutoReopen);
     s.SilenceSeconds = ReadInt(file, AlarmSection, "SilenceSeconds", s.SilenceSeconds);
     s.AlarmRecords = ReadBool(file, AlarmSection, "Records", s.AlarmRecords);
+    s.DashboardFlash = ReadBool(file, DashboardSection, "Flash", s.DashboardFlash);
     s.Devices = ReadDevices(file, settingsFolder);
     s.Csv = ReadCsvScales(file);
     s.Mqtt = ReadMqtt(file, settingsFolder);

@@ -57,6 +57,9 @@ struct Settings {  // every key, with its default
     // [Alarm] Records: alarm and status lamp changes go to the history; off
     // for sites whose tools expect none of these records.
     bool AlarmRecords = true;
+    // [Dashboard] Flash: an alarm not yet acknowledged flashes in the
+    // dashboard's list; off, it is shown steady in its own colours.
+    bool DashboardFlash = true;
     // Section [Devices]: COM<n>=path, a relative path taken relative to the
     // settings file's folder. Keys that are not COM and a number from 1 to 255
     // are ignored; when a number occurs twice, the first entry counts.
@@ -70,6 +73,12 @@ struct Settings {  // every key, with its default
 };
 
 bool CommInRange(int comm);  // 0..255
+
+// "/etc/quenmark/press.ini" -> "press": the name without folder and extension.
+std::string FileBaseName(const std::string& path);
+// The unit's name as the program shows and publishes it: [MQTT] Unit, or
+// the settings file's base name.
+std::string UnitName(const Settings& settings, const std::string& settingsPath);
 
 Settings ReadSettings(const IniFile& file, const std::string& settingsFolder);
 

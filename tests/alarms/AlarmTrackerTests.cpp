@@ -48,7 +48,7 @@ TEST_F(TrackerFixture, SeventeenRaisesWithinASecondLeaveFourRecordsAndOneOccurre
     EXPECT_EQ(changes, 34);
 }
 
-TEST_F(TrackerFixture, AnOccurrenceKeepsItsTimesAndANewOneStartsOnlyOnceTheLastIsNormal)
+TEST_F(TrackerFixture, AnOccurrenceTakesTheTimesOfItsLastRaiseAndANewOneStartsOnlyOnceTheLastIsNormal)
 {
     Track();
     Show(0, {FHigh});
@@ -62,7 +62,8 @@ TEST_F(TrackerFixture, AnOccurrenceKeepsItsTimesAndANewOneStartsOnlyOnceTheLastI
     Show(4000, {FHigh});
     EXPECT_EQ(tracker->occurrences().size(), 1u) << "not acknowledged yet: the same occurrence";
     EXPECT_EQ(tracker->occurrences()[0].cleared, std::nullopt);
-    EXPECT_EQ(tracker->occurrences()[0].raised, first.raised);
+    EXPECT_EQ(tracker->occurrences()[0].raised, QDateTime::fromMSecsSinceEpoch(StartMs() + 4000))
+        << "the time of this raise, not of the first";
     EXPECT_EQ(tracker->occurrences()[0].raises, 2);
 
     tracker->acknowledge(0);

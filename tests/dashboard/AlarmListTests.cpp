@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -16,6 +17,16 @@ namespace {
 const int Water1 = LampNamed("Water 1");
 const int FHigh = LampNamed("F. High");
 const int Fuse = LampNamed("FUSE");
+const int Water2 = LampNamed("Water 2");
+const int DcOcr = LampNamed("DC OCR");
+
+// How a row is drawn: its cells' colours and font.
+StateFace RowFace(const QTableWidget& table, int row)
+{
+    const QTableWidgetItem* item = table.item(row, 0);
+    return {item->background().color().rgb(), item->foreground().color().rgb(), item->font().bold(),
+            item->font().italic()};
+}
 
 class AlarmListTest : public TrackerFixture {
 protected:
@@ -67,12 +78,13 @@ TEST_F(AlarmListTest, TheSelectionAndTheAcknowledgementFollowTheSelectedAlarm)
         bool refreshed;             // the list filled again before the click
         AlarmState selectedAfter;   // the selected alarm once acknowledged
         std::size_t othersWaiting;  // alarms left unacknowledged
+        bool listedAfter;           // still in the list, and selected, once acknowledged
     };
     const Case cases[] = {
-        {"a new alarm above it", {Water1, FHigh}, true, AlarmState::RaisedAcknowledged, 1},
-        {"a new alarm above it, the list not yet filled again", {Water1, FHigh}, false, AlarmState::RaisedAcknowledged, 1},
-        {"the selected alarm clears", {}, true, AlarmState::Normal, 0},
-        {"it clears and a new alarm comes", {FHigh}, true, AlarmState::Normal, 1},
+        {"a new alarm above it", {Water1, FHigh}, true, AlarmState::RaisedAcknowledged, 1, true},
+        {"a new alarm above it, the list not yet filled again", {Water1, FHigh}, false, AlarmState::RaisedAcknowledged, 1, true},
+        {"the selected alarm clears", {}, true, AlarmState::Normal, 0, false},
+        {"it clears and moves below a new alarm", {FHigh}, true, AlarmState::Normal, 1, false},
     };
     Track("[Alarm]\nRecords=0\n");
     list = std::make_unique<AlarmList>(*tracker);
@@ -93,47 +105,128 @@ TEST_F(AlarmListTest, TheSelectionAndTheAcknowledgementFollowTheSelectedAlarm)
         EXPECT_EQ(tracker->state(Water1), c.selectedAfter);
         EXPECT_EQ(tracker->unacknowledgedCount(), c.othersWaiting) << "the others still wait";
         Refresh();
-        EXPECT_EQ(Selected(), selected);
+        EXPECT_EQ(Selected(), c.listedAfter ? selected : "nothing") << "normal again: gone from the list";
 
         Show(ms += 2000, {});  // every alarm back to normal for the next case
         tracker->acknowledgeAll();
     }
 }
 
-// The oldest finished occurrence is dropped from a full list while selected:
-// no other row takes its selection and nothing is acknowledged in its place.
-TEST_F(AlarmListTest, AnAlarmDroppedFromTheListWhileSelectedLeavesNothingSelected)
+// The selected alarm goes back to normal while another waits: no other row
+// takes its selection and nothing is acknowledged in its place.
+TEST_F(AlarmListTest, AnAlarmThatLeavesTheListWhileSelectedLeavesNothingSelected)
 {
     Track("[Alarm]\nRecords=0\n");
     list = std::make_unique<AlarmList>(*tracker);
-    const auto finishedRaise = [this](int lamp, std::vector<int> steady) {
-        std::vector<int> lit = steady;
-        lit.push_back(lamp);
-        Show(ms += 2000, lit);
-        Show(ms += 2000, steady);
-        tracker->acknowledge(tracker->occurrences().size() - 1);
-    };
-    finishedRaise(Water1, {});
-    const std::vector<int> steady{FHigh};  // raised next and left waiting
-    Show(ms += 2000, steady);
-    while (tracker->occurrences().size() < AlarmTracker::MaxOccurrences)
-        finishedRaise(Fuse, steady);
+    Show(ms += 2000, {Water1});
+    tracker->acknowledgeAll();
+    Show(ms += 2000, {Water1, FHigh});  // raised next and left waiting
     Refresh();
     SelectNewest(Water1);
     ASSERT_EQ(Selected(), RaisedAt(Water1, 2000));
-    ASSERT_EQ(tracker->state(FHigh), AlarmState::RaisedUnacknowledged);
 
-    Show(ms += 2000, {FHigh, Fuse});  // one more: the oldest finished one goes
-    ASSERT_EQ(tracker->occurrences().front().alarm, FHigh);
+    Show(ms += 2000, {FHigh});  // acknowledged already: normal once dark
+    ASSERT_EQ(tracker->state(Water1), AlarmState::Normal);
     Acknowledge();
-    EXPECT_EQ(tracker->unacknowledgedCount(), 2u) << "before the list is filled again";
+    EXPECT_EQ(tracker->unacknowledgedCount(), 1u) << "before the list is filled again";
     Refresh();
+    EXPECT_EQ(list->table()->rowCount(), 1);
     EXPECT_EQ(Selected(), "nothing");
     list->table()->setFocus();
     QTest::keyClick(list->table(), Qt::Key_Return);
     Acknowledge();
-    EXPECT_EQ(tracker->state(FHigh), AlarmState::RaisedUnacknowledged) << "the row below took nothing over";
-    EXPECT_EQ(tracker->state(Fuse), AlarmState::RaisedUnacknowledged);
+    EXPECT_EQ(tracker->state(FHigh), AlarmState::RaisedUnacknowledged) << "the row left took nothing over";
+}
+
+// One alarm in each state, one of them raised again before it was
+// acknowledged: raised ones first, newest raise first, then the cleared
+// ones, each in the face of its state; a normal one is not listed.
+TEST_F(AlarmListTest, RowsAreOrderedAndDrawnByTheirState)
+{
+    Track("[Alarm]\nRecords=0\n");
+    list = std::make_unique<AlarmList>(*tracker);
+    list->setFlashing(false);
+    Show(2000, {Water1});
+    tracker->acknowledgeAll();
+    Show(3000, {Water1, DcOcr});
+    Show(3500, {Water1});
+    Show(4000, {Water1, FHigh});
+    Show(6000, {Water1});
+    Show(8000, {Water1, Fuse});
+    Show(9000, {Water1, Fuse, Water2});
+    tracker->acknowledge(*tracker->indexOf(tracker->occurrences().back().id));
+    Show(10000, {Water1, Fuse});
+    Show(12000, {Water1, Fuse, DcOcr});
+    ms = 15000;
+    Refresh();
+
+    struct Row {
+        QString alarm, raised, cleared, duration, state;
+        StateFace face;
+    };
+    const auto at = [this](std::int64_t atMs) {
+        return QDateTime::fromMSecsSinceEpoch(StartMs() + atMs).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    };
+    const Row expected[] = {
+        {"DC OCR x2", at(12000), "", "0:00:03", "ON, not acknowledged", AlarmColours::RaisedUnacknowledged},
+        {"FUSE", at(8000), "", "0:00:07", "ON, not acknowledged", AlarmColours::RaisedUnacknowledged},
+        {"Water 1", at(2000), "", "0:00:13", "ON, acknowledged", AlarmColours::RaisedAcknowledged},
+        {"F. High", at(4000), at(6000), "0:00:02", "cleared, not acknowledged", AlarmColours::ClearedUnacknowledged},
+    };
+    QTableWidget* table = list->table();
+    ASSERT_EQ(table->rowCount(), static_cast<int>(std::size(expected))) << "Water 2 is normal again";
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const Row& want = expected[row];
+        SCOPED_TRACE(want.alarm.toStdString());
+        QStringList cells;
+        for (int column = 0; column < 5; ++column)
+            cells << table->item(row, column)->text();
+        EXPECT_EQ(cells, (QStringList{want.alarm, want.raised, want.cleared, want.duration, want.state}));
+        EXPECT_TRUE(RowFace(*table, row) == want.face);
+    }
+    EXPECT_FALSE(AlarmColours::RaisedUnacknowledged == AlarmColours::RaisedAcknowledged);
+    EXPECT_FALSE(AlarmColours::RaisedAcknowledged == AlarmColours::ClearedUnacknowledged);
+}
+
+// Flashing between its two faces until acknowledged, then steady; the
+// selection frames the row and leaves its face to be seen.
+TEST_F(AlarmListTest, AnUnacknowledgedAlarmFlashesUntilAcknowledged)
+{
+    Track("[Alarm]\nRecords=0\n");
+    list = std::make_unique<AlarmList>(*tracker);
+    list->resize(900, 300);
+    list->show();
+    Show(2000, {FHigh});
+    Refresh();
+    QTableWidget* table = list->table();
+    table->setFocus();
+    table->selectRow(0);
+    const auto seen = [table] {
+        const QRect cell = table->visualItemRect(table->item(0, 0));
+        return table->viewport()->grab().toImage().pixel(cell.left() + 2, cell.center().y());
+    };
+    std::vector<StateFace> faces;
+    std::vector<QRgb> pixels;
+    for (int step = 0; step < 3; ++step) {
+        faces.push_back(RowFace(*table, 0));
+        pixels.push_back(seen());
+        list->blink();
+    }
+    EXPECT_TRUE(faces[0] == AlarmColours::RaisedUnacknowledged);
+    EXPECT_TRUE(faces[1] == AlarmColours::RaisedUnacknowledgedDim);
+    EXPECT_TRUE(faces[2] == AlarmColours::RaisedUnacknowledged);
+    EXPECT_EQ(pixels[0], AlarmColours::RaisedUnacknowledged.background) << "selected, its face still shows";
+    EXPECT_EQ(pixels[1], AlarmColours::RaisedUnacknowledgedDim.background);
+    QTimer* flash = list->findChild<QTimer*>();
+    EXPECT_TRUE(flash->isActive());
+
+    QTest::keyClick(table, Qt::Key_Space);
+    Refresh();
+    for (int step = 0; step < 2; ++step) {
+        EXPECT_TRUE(RowFace(*table, 0) == AlarmColours::RaisedAcknowledged) << "steady, step " << step;
+        list->blink();
+    }
+    EXPECT_FALSE(flash->isActive()) << "nothing left to flash";
 }
 
 TEST_F(AlarmListTest, TheLinksAlarmsAreRowsAcknowledgedLikeTheLamps)
@@ -179,5 +272,6 @@ TEST(AlarmListRestart, ShowsWhatWasLeftUnacknowledged)
     for (int row = 0; row < list.table()->rowCount(); ++row)
         rows << list.table()->item(row, 0)->text() + QStringLiteral(": ") + list.table()->item(row, 4)->text();
     EXPECT_EQ(rows.join(QLatin1Char('|')).toStdString(),
-              "FUSE: cleared, not acknowledged|F. High: ON, acknowledged|Comm Lost: ON, acknowledged");
+              "F. High: ON, acknowledged|Comm Lost: ON, acknowledged|FUSE: cleared, not acknowledged");
+    EXPECT_TRUE(RowFace(*list.table(), 2) == AlarmColours::ClearedUnacknowledged);
 }

@@ -2,7 +2,9 @@
 // fed with reports: values, lamps, the silence banner, the alarm list and
 // acknowledging from the keyboard.
 #include "alarms/AlarmTracker.h"
+#include "dashboard/AlarmColours.h"
 #include "dashboard/AlarmList.h"
+#include "dashboard/DashboardHeader.h"
 #include "dashboard/DashboardWindow.h"
 #include "dashboard/LampGrid.h"
 #include "dashboard/ValueTile.h"
@@ -207,4 +209,97 @@ TEST_F(DashboardTest, ALostPortLooksStaleUntilAReportIsShownAgain)
     EXPECT_FALSE(dashboard->tile(ReportValue::DcVoltage)->stale());
     EXPECT_FALSE(dashboard->lamps()->stale());
     EXPECT_EQ(dashboard->tile(ReportValue::DcVoltage)->text(), QStringLiteral("199"));
+}
+
+// The settings say whether an alarm not yet acknowledged flashes in the list.
+TEST_F(DashboardTest, AnUnacknowledgedAlarmFlashesUnlessTheSettingsSayNot)
+{
+    struct Case {
+        const char* settings;
+        bool flashes;
+    };
+    for (const Case& c : {Case{"", true}, Case{"[Dashboard]\nFlash=0\n", false}}) {
+        SCOPED_TRACE(c.settings);
+        TearDown();
+        OpenDashboard(c.settings);
+        core->AssembleReceived(ReportWithStatus(0xF0, 0x00));
+        QTableWidget* table = dashboard->alarms()->table();
+        ASSERT_GE(table->rowCount(), 1);
+        const QColor before = table->item(0, 0)->background().color();
+        dashboard->alarms()->blink();
+        EXPECT_EQ(table->item(0, 0)->background().color() != before, c.flashes);
+        EXPECT_EQ(before.rgb(), AlarmColours::RaisedUnacknowledged.background);
+    }
+}
+
+// The header follows the unit in words and counts up on the test's clock,
+// also when the dashboard is opened after the trouble began.
+TEST_F(DashboardTest, TheHeaderSaysInWordsWhetherTheUnitIsRecordedAndSinceWhenNot)
+{
+    PseudoTerminal line;
+    StartOnDevice(2, QString::fromStdString(line.slavePath()), "[Alarm]\nSilenceSeconds=3\n");
+    const auto pass = [this](int seconds) {
+        clock.now = clock.now.addSecs(seconds);
+        AdvanceSeconds(seconds);
+        core->Tick();
+    };
+    const auto header = [this] {
+        dashboard->refresh();
+        DashboardHeader* h = dashboard->header();
+        return (h->stateLabel()->text() + QStringLiteral(" | ") + h->lastReportLabel()->text() + QStringLiteral(" | ")
+                + h->clockLabel()->text())
+            .toStdString();
+    };
+    core->AssembleReceived(ExampleReport());  // 20:39:05
+    pass(3);
+    ShowDashboard();  // opened late: silent already
+    EXPECT_EQ(dashboard->header()->unitLabel()->text(), QStringLiteral("quenmark")) << "the settings file's name";
+    EXPECT_EQ(header(), "No report since 20:39:05 (00:00:03) | Last report 20:39:05 | 2007/07/17 20:39:08");
+    clock.now = clock.now.addSecs(12 * 60 + 31);
+    EXPECT_EQ(header(), "No report since 20:39:05 (00:12:34) | Last report 20:39:05 | 2007/07/17 20:51:39");
+    const QString silentStyle = dashboard->header()->stateLabel()->styleSheet();
+
+    core->AssembleReceived(OtherReport());
+    EXPECT_EQ(header(), "Recording | Last report 20:51:39 | 2007/07/17 20:51:39");
+    EXPECT_NE(dashboard->header()->stateLabel()->styleSheet(), silentStyle) << "the trouble has its own face";
+
+    line.closeMaster();
+    ASSERT_TRUE(WaitFor([this] { return !core->PortOpened(); }));
+    clock.now = clock.now.addSecs(65);
+    EXPECT_EQ(header(), "Port lost since 20:51:39 (00:01:05) | Last report 20:51:39 | 2007/07/17 20:52:44");
+    clock.now = clock.now.addDays(1);
+    EXPECT_EQ(header(),
+              "Port lost since 2007/07/17 20:51:39 (24:01:05) | Last report 2007/07/17 20:51:39 | 2007/07/18 20:52:44");
+}
+
+TEST_F(DashboardTest, TheHeaderSaysNotRecordingWithoutAnOpenPortAndNamesTheUnit)
+{
+    OpenDashboard("[MQTT]\nUnit=Press 7\n");  // COM0: no port to open
+    dashboard->refresh();
+    EXPECT_EQ(dashboard->header()->stateLabel()->text(), QStringLiteral("Not recording"));
+    EXPECT_EQ(dashboard->header()->lastReportLabel()->text(), QStringLiteral("Last report none"));
+    EXPECT_EQ(dashboard->header()->unitLabel()->text(), QStringLiteral("Press 7"));
+}
+
+// Tab reaches every control, and each looks different while it has the focus.
+TEST_F(DashboardTest, EveryControlShowsWhenItHasTheKeyboardFocus)
+{
+    auto& d = OpenDashboard();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QStringList unmarked;
+    int controls = 0;
+    for (QWidget* control : d.findChildren<QWidget*>()) {
+        if (!(control->focusPolicy() & Qt::TabFocus) || !control->isVisibleTo(&d))
+            continue;
+        ++controls;
+        d.setFocus();
+        const QImage without = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        if (!control->hasFocus() || control->grab().toImage() == without)
+            unmarked << control->metaObject()->className() + QStringLiteral(" ") + control->objectName()
+                            + control->property("text").toString();
+    }
+    EXPECT_GE(controls, 3) << "the buttons and the alarm table at least";
+    EXPECT_EQ(unmarked.join(QStringLiteral(", ")).toStdString(), "");
 }

@@ -86,7 +86,7 @@ TEST_F(AlarmRestart, WhatWasNotNormalIsBackAfterARestartAndTheFirstReportClearsW
     Acknowledge(*first->tracker, Fuse);       // raised and acknowledged
     Acknowledge(*first->tracker, DcOcr);
     first->Show(2500, {FHigh, Fuse});          // DC OCR acknowledged and cleared: normal
-    first->Show(3000, {FHigh, Water1, Fuse});  // Water 1 again: the same occurrence
+    first->Show(3000, {FHigh, Water1, Fuse});  // Water 1 again: the same occurrence, raised now
     first->Show(4000, {FHigh, Fuse});
     first->Flush();  // Comm Lost too: the port could not be opened at start
     first.reset();
@@ -97,7 +97,7 @@ TEST_F(AlarmRestart, WhatWasNotNormalIsBackAfterARestartAndTheFirstReportClearsW
     std::vector<std::string> restored = Listed(*second->tracker);
     std::sort(restored.begin(), restored.end());
     EXPECT_EQ(restored, (std::vector<std::string>{"Comm Lost 1 0 - x1", "F. High 1 1000 - x1", "FUSE 2 1000 - x1",
-                                                  "Water 1 3 1000 4000 x2"}));
+                                                  "Water 1 3 3000 4000 x2"}));
     EXPECT_EQ(second->tracker->unacknowledgedCount(), 3u);
 
     const int before = HistoryTexts().size();

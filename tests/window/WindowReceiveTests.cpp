@@ -225,6 +225,10 @@ TEST_F(WindowFixture, ASilentUnitIsShownStaleUntilItsReportsReturn)
                                        + "\n[Port]\nComm=4\n[Alarm]\nSilenceSeconds=3\n"));
     ASSERT_TRUE(w.Core.PortOpened());
     w.Core.AssembleReceived(ExampleReport());
+    // A strip of the "Ready" lamp beside its caption, inside its bevel.
+    const auto leftStrip = [&w] { return w.Lamps[0]->grab().toImage().copy(1, 1, 12, w.Lamps[0]->height() - 2); };
+    const QImage currentLamp = leftStrip();
+    EXPECT_EQ(currentLamp.pixelColor(6, w.Lamps[0]->height() / 2), w.Lamps[0]->_Color());
     counter.ticks += 3 * counter.ticksPerSecond;
     w.Core.Tick();
 
@@ -233,6 +237,10 @@ TEST_F(WindowFixture, ASilentUnitIsShownStaleUntilItsReportsReturn)
     for (QWidget* stale : std::initializer_list<QWidget*>{w.LEDC, w.LPOW, w.RD_Date, w.Lamps[0], w.Lamps[15]})
         EXPECT_FALSE(stale->isEnabled()) << stale->objectName().toStdString();
     EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("No Report 3s"));
+
+    // The lamps keep their places and colours; a lit one is hatched.
+    ASSERT_TRUE(w.Lamps[0]->_ON());
+    EXPECT_NE(leftStrip(), currentLamp) << "the lit lamp is hatched";
 
     w.Core.AssembleReceived(OtherReport());
     EXPECT_EQ(w.StatusBar1->panelText(1), QStringLiteral("COMM:4"));

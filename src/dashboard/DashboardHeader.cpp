@@ -1,0 +1,89 @@
+#include "dashboard/DashboardHeader.h"
+
+#include "dashboard/AlarmColours.h"
+#include "dashboard/DurationText.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+
+// The time of day, with the date in front when it is not today's.
+QString MomentText(qint64 ms, qint64 nowMs)
+{
+    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(ms);
+    const bool today = moment.date() == QDateTime::fromMSecsSinceEpoch(nowMs).date();
+    return moment.toString(today ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+}
+
+StateFace FaceOf(LinkStatus::State state)
+{
+    switch (state) {
+    case LinkStatus::State::Recording: return AlarmColours::Recording;
+    case LinkStatus::State::NotRecording: return AlarmColours::NotRecording;
+    case LinkStatus::State::NoReport:
+    case LinkStatus::State::PortLost: break;
+    }
+    return AlarmColours::NoReport;
+}
+
+QString StyleOf(const StateFace& face)
+{
+    return QStringLiteral("background: %1; color: %2; font-weight: %3; padding: 2px 12px;")
+        .arg(QColor(face.background).name(), QColor(face.foreground).name(),
+             face.bold ? QStringLiteral("bold") : QStringLiteral("normal"));
+}
+
+} // namespace
+
+DashboardHeader::DashboardHeader(const QString& unitName, QWidget* parent)
+    : QWidget(parent),
+      unit_(new QLabel(unitName, this)),
+      clock_(new QLabel(this)),
+      lastReport_(new QLabel(this)),
+      state_(new QLabel(this))
+{
+    setObjectName(QStringLiteral("DashboardHeader"));
+    unit_->setObjectName(QStringLiteral("UnitName"));
+    state_->setObjectName(QStringLiteral("LinkState"));
+    QFont bold = unit_->font();
+    bold.setBold(true);
+    unit_->setFont(bold);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(unit_);
+    row->addWidget(state_, 1);
+    row->addWidget(lastReport_);
+    row->addWidget(clock_);
+}
+
+QString DashboardHeader::StateText(const LinkStatus& link, qint64 nowMs)
+{
+    const auto since = [&link, nowMs](const QString& what) {
+        const qint64 fromMs = link.sinceMs().value_or(nowMs);
+        return what + QStringLiteral(" since %1 (%2)").arg(MomentText(fromMs, nowMs), DurationText(nowMs - fromMs, 2));
+    };
+    switch (link.state()) {
+    case LinkStatus::State::Recording: return QStringLiteral("Recording");
+    case LinkStatus::State::NoReport: return since(QStringLiteral("No report"));
+    case LinkStatus::State::PortLost: return since(QStringLiteral("Port lost"));
+    case LinkStatus::State::NotRecording: break;
+    }
+    return QStringLiteral("Not recording");
+}
+
+void DashboardHeader::showLink(const LinkStatus& link, qint64 nowMs)
+{
+    clock_->setText(QDateTime::fromMSecsSinceEpoch(nowMs).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+    const std::optional<qint64> last = link.lastReportMs();
+    lastReport_->setText(QStringLiteral("Last report ")
+                         + (last ? MomentText(*last, nowMs) : QStringLiteral("none")));
+    state_->setText(StateText(link, nowMs));
+    // A style sheet is parsed again at each change: only when the state does.
+    if (painted_ && shownState_ == link.state())
+        return;
+    shownState_ = link.state();
+    painted_ = true;
+    state_->setStyleSheet(StyleOf(FaceOf(shownState_)));
+}
