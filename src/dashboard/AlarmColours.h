@@ -31,7 +31,8 @@ inline constexpr StateFace ClearedUnacknowledged{qRgb(0x46, 0x4b, 0x52), qRgb(0x
 // The header's state: recording, and the link's troubles.
 inline constexpr StateFace Recording{qRgb(0x3a, 0x3f, 0x45), qRgb(0xd8, 0xdc, 0xe0)};
 inline constexpr StateFace NoReport{qRgb(0xb3, 0x26, 0x1e), qRgb(0xff, 0xff, 0xff), true};
-inline constexpr StateFace NotRecording{qRgb(0x8a, 0x6d, 0x1f), qRgb(0xff, 0xff, 0xff), true};
+// Light where the troubles are dark: told apart without their hues.
+inline constexpr StateFace NotRecording{qRgb(0xc8, 0xcc, 0xd0), qRgb(0x20, 0x24, 0x28), true};
 
 // The frame of the control that has the keyboard's focus.
 inline constexpr QRgb Focus = qRgb(0xff, 0xd5, 0x4f);

@@ -5,6 +5,7 @@
 #include "dashboard/AlarmColours.h"
 #include "dashboard/AlarmList.h"
 #include "dashboard/DashboardHeader.h"
+#include "dashboard/ExportDialog.h"
 #include "dashboard/DashboardWindow.h"
 #include "dashboard/LampGrid.h"
 #include "dashboard/ValueTile.h"
@@ -281,25 +282,46 @@ TEST_F(DashboardTest, TheHeaderSaysNotRecordingWithoutAnOpenPortAndNamesTheUnit)
     EXPECT_EQ(dashboard->header()->unitLabel()->text(), QStringLiteral("Press 7"));
 }
 
-// Tab reaches every control, and each looks different while it has the focus.
-TEST_F(DashboardTest, EveryControlShowsWhenItHasTheKeyboardFocus)
+namespace {
+
+// The controls of `window` that Tab reaches, and those of them that look
+// the same with the focus as without.
+std::pair<int, QStringList> UnmarkedControls(QWidget& window)
 {
-    auto& d = OpenDashboard();
-    d.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    window.activateWindow();
+    QTest::qWaitFor([&window] { return window.isActiveWindow(); }, 1000);
+    if (!window.isActiveWindow())
+        return {0, {QStringLiteral("the window never became active")}};
     QStringList unmarked;
     int controls = 0;
-    for (QWidget* control : d.findChildren<QWidget*>()) {
-        if (!(control->focusPolicy() & Qt::TabFocus) || !control->isVisibleTo(&d))
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (!(control->focusPolicy() & Qt::TabFocus) || !control->isVisibleTo(&window))
             continue;
         ++controls;
-        d.setFocus();
+        window.setFocus();
         const QImage without = control->grab().toImage();
         control->setFocus(Qt::TabFocusReason);
         if (!control->hasFocus() || control->grab().toImage() == without)
             unmarked << control->metaObject()->className() + QStringLiteral(" ") + control->objectName()
                             + control->property("text").toString();
     }
+    return {controls, unmarked};
+}
+
+} // namespace
+
+// Tab reaches every control, and each looks different while it has the
+// focus: on the dashboard and in its export dialog.
+TEST_F(DashboardTest, EveryControlShowsWhenItHasTheKeyboardFocus)
+{
+    auto& d = OpenDashboard();
+    const auto [controls, unmarked] = UnmarkedControls(d);
     EXPECT_GE(controls, 3) << "the buttons and the alarm table at least";
     EXPECT_EQ(unmarked.join(QStringLiteral(", ")).toStdString(), "");
+
+    d.exportButton()->click();
+    ASSERT_NE(d.exportDialog(), nullptr);
+    const auto [dialogControls, dialogUnmarked] = UnmarkedControls(*d.exportDialog());
+    EXPECT_GE(dialogControls, 5);
+    EXPECT_EQ(dialogUnmarked.join(QStringLiteral(", ")).toStdString(), "");
 }
