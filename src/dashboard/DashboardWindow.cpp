@@ -5,6 +5,7 @@
 #include "dashboard/AlarmColours.h"
 #include "dashboard/AlarmList.h"
 #include "dashboard/DashboardHeader.h"
+#include "dashboard/DashboardTheme.h"
 #include "dashboard/ExportDialog.h"
 #include "dashboard/LampGrid.h"
 #include "dashboard/ValueTile.h"
@@ -16,22 +17,15 @@
 #include "trends/TrendRecorder.h"
 #include "trends/TrendView.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr int TileColumns = 4;
-// On a 1920x1080 screen the digits are 1080 / 12 = 90 pixels high.
-constexpr int DigitDivisor = 12;
-
-} // namespace
+#include <QWindow>
 
 DashboardWindow::DashboardWindow(const Parts& parts, QWidget* parent)
     : QWidget(parent, Qt::Window),
@@ -51,41 +45,18 @@ DashboardWindow::DashboardWindow(const Parts& parts, QWidget* parent)
 {
     setObjectName(QStringLiteral("Dashboard"));
     setWindowTitle(QString::fromStdString(core_.settings().FormCaption) + QStringLiteral(" - Dashboard"));
-    resize(1280, 800);
     banner_->setObjectName(QStringLiteral("SilenceBanner"));
     banner_->setAlignment(Qt::AlignCenter);
-    banner_->setStyleSheet(QStringLiteral("background: #d00000; color: white; font-weight: bold; padding: 6px;"));
+    banner_->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold; padding: 6px;")
+                               .arg(DashboardTheme::Css(DashboardTheme::Tone::AlarmFill),
+                                    DashboardTheme::Css(DashboardTheme::Tone::AlarmText)));
     banner_->hide();
 
-    auto* values = new QGridLayout;
-    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    for (std::size_t i = 0; i < tiles_.size(); ++i)
         tiles_[i] = new ValueTile(static_cast<ReportValue>(i), this);
-        values->addWidget(tiles_[i], static_cast<int>(i) / TileColumns, static_cast<int>(i) % TileColumns);
-    }
-    auto* top = new QWidget(this);
-    auto* topRow = new QHBoxLayout(top);
-    topRow->setContentsMargins(0, 0, 0, 0);
-    topRow->addLayout(values, 3);
-    topRow->addWidget(lamps_, 2);
+    arrange();
 
-    auto* bottom = new QSplitter(Qt::Horizontal, this);
-    bottom->addWidget(trend_);
-    bottom->addWidget(alarms_);
-    bottom->setStretchFactor(0, 3);
-    bottom->setStretchFactor(1, 2);
-
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    actions->addWidget(exportButton_);
-
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(header_);
-    column->addWidget(banner_);
-    column->addWidget(top, 2);
-    column->addWidget(bottom, 3);
-    column->addLayout(actions);
-
-    setStyleSheet(QStringLiteral("DashboardWindow { background: #0b1014; }") + FocusStyleSheet());
+    fitToScreen();
     alarms_->setFlashing(core_.settings().DashboardFlash);
     new QShortcut(QKeySequence(Qt::Key_F11), this, [this] { toggleFullScreen(); });
     repaint_->setInterval(200);
@@ -101,6 +72,37 @@ DashboardWindow::DashboardWindow(const Parts& parts, QWidget* parent)
 DashboardWindow::~DashboardWindow()
 {
     core_.removeObserver(*this);
+}
+
+// Rows across the whole width, which the value names, the lamp captions
+// and the alarm list's columns need on a small screen: the values, the
+// lamps, the alarm list, the trend.
+void DashboardWindow::arrange()
+{
+    auto* values = new QHBoxLayout;
+    for (ValueTile* tile : tiles_)
+        values->addWidget(tile);
+
+    auto* lists = new QSplitter(Qt::Vertical, this);
+    lists->setChildrenCollapsible(false);
+    lists->addWidget(alarms_);
+    lists->addWidget(trend_);
+    lists->setStretchFactor(0, 2);
+    lists->setStretchFactor(1, 3);
+    // Shares rather than pixels: the window is not laid out yet.
+    lists->setSizes({2000, 3000});
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    actions->addWidget(exportButton_);
+
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(header_);
+    column->addWidget(banner_);
+    column->addLayout(values, 2);
+    column->addWidget(lamps_);
+    column->addWidget(lists, 7);
+    column->addLayout(actions);
 }
 
 void DashboardWindow::alarmsChanged()
@@ -212,23 +214,39 @@ void DashboardWindow::toggleFullScreen()
     setWindowState(windowState() ^ Qt::WindowFullScreen);
 }
 
-void DashboardWindow::resizeEvent(QResizeEvent* event)
+void DashboardWindow::fitToScreen()
 {
-    QWidget::resizeEvent(event);
-    const int digits = std::max(MinDigitPixels, height() / DigitDivisor);
+    const DashboardTheme::Sizes sizes = DashboardTheme::SizesFor(screen()->size());
+    DashboardTheme::Apply(*this, sizes);
     for (ValueTile* tile : tiles_)
-        tile->setDigitPixels(digits);
-    lamps_->setCaptionPixels(std::max(14, digits / 4));
+        tile->setSizes(sizes.caption, sizes.digits);
+    lamps_->setCaptionPixels(sizes.caption);
     QFont bannerFont = banner_->font();
-    bannerFont.setPixelSize(std::max(20, digits / 2));
+    bannerFont.setPixelSize(sizes.caption * 3 / 2);
     banner_->setFont(bannerFont);
     QFont headerFont = header_->font();
-    headerFont.setPixelSize(std::max(16, digits / 3));
+    headerFont.setPixelSize(sizes.caption);
     header_->setFont(headerFont);
+    // Set, so that the layout never raises it: a longer text shown would
+    // otherwise grow the window past its screen, out of full screen.
+    setMinimumSize(DashboardTheme::MinimumSizeFor(sizes));
+}
+
+void DashboardWindow::openOnScreen()
+{
+    fitToScreen();
+    const QRect room = screen()->availableGeometry();
+    resize(DashboardTheme::OpeningSize(room, DashboardTheme::SizesFor(screen()->size())));
+    move(room.center() - rect().center());
+    connect(windowHandle(), &QWindow::screenChanged, this, &DashboardWindow::fitToScreen);
 }
 
 void DashboardWindow::showEvent(QShowEvent* event)
 {
+    if (!opened_) {
+        opened_ = true;
+        openOnScreen();
+    }
     QWidget::showEvent(event);
     refresh();
     refresh_->start();

@@ -60,10 +60,7 @@ public:
     // The export dialog the button opened last, if it is still open.
     ExportDialog* exportDialog() const;
 
-    static constexpr int MinDigitPixels = 48;
-
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -78,6 +75,11 @@ private:
     void showSilence();  // the last silence event's banner, values stale
     void showBanner(const QString& text);
     void setStale(bool stale);
+    void arrange();
+    // Colours, text sizes and the minimum size for the screen it is on.
+    void fitToScreen();
+    // The first show: most of its screen, in the middle of it.
+    void openOnScreen();
     void toggleFullScreen();
     void openExportDialog();
 
@@ -101,5 +103,6 @@ private:
     // The newest reading not shown yet: a fast line must not make the large
     // digits cost more than the receiving.
     std::optional<std::pair<ReportValues, std::array<bool, 16>>> latest_;
+    bool opened_ = false;
     bool stale_ = false;  // silent or its port lost, since the last reading shown
 };

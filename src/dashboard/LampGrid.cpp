@@ -1,13 +1,15 @@
 #include "dashboard/LampGrid.h"
 
 #include "alarms/AlarmTracker.h"
+#include "dashboard/DashboardTheme.h"
 
 #include <QGridLayout>
 #include <QLabel>
 
 namespace {
 
-constexpr int Columns = 4;
+// One row per status byte.
+constexpr int Columns = 8;
 
 } // namespace
 
@@ -18,8 +20,6 @@ LampGrid::LampGrid(QWidget* parent) : QWidget(parent)
     for (int i = 0; i < 16; ++i) {
         auto* lamp = new QLabel(QString::fromUtf8(AlarmTracker::Lamps()[static_cast<std::size_t>(i)].name), this);
         lamp->setAlignment(Qt::AlignCenter);
-        lamp->setMinimumHeight(36);
-        lamp->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         lamps_[static_cast<std::size_t>(i)] = lamp;
         grid->addWidget(lamp, i / Columns, i % Columns);
         paintLamp(i);
@@ -55,17 +55,23 @@ void LampGrid::setCaptionPixels(int pixels)
 
 void LampGrid::paintLamp(int index)
 {
+    using DashboardTheme::Css;
+    using DashboardTheme::Tone;
     const bool alarm = AlarmTracker::Lamps()[static_cast<std::size_t>(index)].alarm;
-    QString style = QStringLiteral("border-radius: 6px; padding: 4px; ");
+    const bool lit = lit_[static_cast<std::size_t>(index)];
+    // Every state has the same border width, so that no lamp changes size.
+    const auto style = [](Tone fill, Tone text, Tone edge, const char* line) {
+        return QStringLiteral("border-radius: 6px; padding: 4px 8px; background: %1; color: %2; border: 2px %4 %3;")
+            .arg(Css(fill), Css(text), Css(edge), QLatin1String(line));
+    };
+    QString sheet;
     if (stale_)
-        style += lit_[static_cast<std::size_t>(index)]
-                     ? QStringLiteral("background: #4a4f55; color: #c0c6cc; border: 2px dashed #8a9199;")
-                     : QStringLiteral("background: #2b2f33; color: #6b7580; border: 2px dashed #4a4f55;");
-    else if (!lit_[static_cast<std::size_t>(index)])
-        style += QStringLiteral("background: #2b2f33; color: #8a9199;");
+        sheet = lit ? style(Tone::Edge, Tone::Text, Tone::Quiet, "dashed") : style(Tone::Panel, Tone::Quiet, Tone::Edge, "dashed");
+    else if (!lit)
+        sheet = style(Tone::Panel, Tone::Quiet, Tone::Edge, "solid");
     else if (alarm)
-        style += QStringLiteral("background: #d00000; color: white;");
+        sheet = style(Tone::AlarmFill, Tone::AlarmText, Tone::AlarmText, "solid");
     else
-        style += QStringLiteral("background: #1a7f37; color: white;");
-    lamps_[static_cast<std::size_t>(index)]->setStyleSheet(style);
+        sheet = style(Tone::StatusFill, Tone::StatusText, Tone::StatusFill, "solid");
+    lamps_[static_cast<std::size_t>(index)]->setStyleSheet(sheet);
 }

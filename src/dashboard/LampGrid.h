@@ -1,6 +1,7 @@
 #pragma once
-// The sixteen lamps as a labelled grid: a lit alarm white on red, a lit
-// status lamp white on green, an unlit one grey on dark.
+// The sixteen lamps as a labelled grid: a lit alarm white on red in a white
+// frame, a lit status lamp dark on light grey (it is normal, so it takes no
+// colour), an unlit one grey on dark.
 #include <QWidget>
 #include <array>
 

@@ -1,9 +1,12 @@
 #include "dashboard/ValueTile.h"
 
+#include "dashboard/DashboardTheme.h"
+
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -16,7 +19,23 @@ int DecimalsOf(ReportValue value)
     return decimals[static_cast<std::size_t>(value)];
 }
 
+// The digits are measured at this size and scaled to their room.
+constexpr int ProbePixels = 100;
+
+QFont DigitFont(QFont font, int pixels)
+{
+    font.setBold(true);
+    font.setPixelSize(pixels);
+    return font;
+}
+
 } // namespace
+
+// The widest value a field of this kind can show.
+QString ValueTile::Widest(ReportValue value)
+{
+    return Format(value, 888.0).replace(QLatin1Char('8'), QLatin1Char('0'));
+}
 
 ValueTile::ValueTile(ReportValue value, QWidget* parent)
     : QFrame(parent),
@@ -26,19 +45,20 @@ ValueTile::ValueTile(ReportValue value, QWidget* parent)
       unit_(new QLabel(QString::fromUtf8(ReportValueUnit(value).data(), ReportValueUnit(value).size()), this))
 {
     setObjectName(name_->text());
-    setFrameShape(QFrame::StyledPanel);
-    setStyleSheet(QStringLiteral("ValueTile { background: #101820; } QLabel { color: #e8eef4; }"));
     digits_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Large digits must not make the window wider than the screen.
-    digits_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* reading = new QHBoxLayout;
-    reading->addWidget(digits_, 1);
-    reading->addWidget(unit_, 0, Qt::AlignBottom);
+    // The digits take the room the tile is given; they never ask for more.
+    digits_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    digits_->installEventFilter(this);
+    // Name and unit on lines of their own, so that the digits have the
+    // tile's whole width: seven tiles share a 1024 pixel wide screen.
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 4, 6, 4);
+    column->setSpacing(0);
     column->addWidget(name_);
-    column->addLayout(reading, 1);
-    setDigitPixels(48);
+    column->addWidget(digits_, 1);
+    column->addWidget(unit_, 0, Qt::AlignRight);
+    setStale(false);
+    setSizes(16, 36);
 }
 
 QString ValueTile::Format(ReportValue value, double number)
@@ -56,36 +76,44 @@ void ValueTile::showValue(double number)
 void ValueTile::setStale(bool stale)
 {
     stale_ = stale;
-    digits_->setStyleSheet(stale ? QStringLiteral("color: #6b7580;") : QString());
+    const DashboardTheme::Tone tone = stale ? DashboardTheme::Tone::Quiet : DashboardTheme::Tone::Value;
+    digits_->setStyleSheet(QStringLiteral("color: %1;").arg(DashboardTheme::Css(tone)));
 }
 
-void ValueTile::setDigitPixels(int pixels)
+void ValueTile::setSizes(int captionPixels, int leastDigitPixels)
 {
-    askedPixels_ = pixels;
-    QFont small = unit_->font();
-    small.setPixelSize(std::max(16, pixels / 3));
-    unit_->setFont(small);
-    name_->setFont(small);
+    QFont caption = unit_->font();
+    caption.setPixelSize(captionPixels);
+    unit_->setFont(caption);
+    name_->setFont(caption);
+    const QFontMetrics least(DigitFont(digits_->font(), leastDigitPixels));
+    digits_->setMinimumSize(least.horizontalAdvance(Widest(value_)), least.height());
     fitDigits();
 }
 
-void ValueTile::resizeEvent(QResizeEvent* event)
+bool ValueTile::eventFilter(QObject* watched, QEvent* event)
 {
-    QFrame::resizeEvent(event);
-    fitDigits();
+    if (watched == digits_ && event->type() == QEvent::Resize)
+        fitDigits();
+    return QFrame::eventFilter(watched, event);
 }
 
 void ValueTile::fitDigits()
 {
-    QFont digits = digits_->font();
-    digits.setBold(true);
-    digits.setPixelSize(askedPixels_);
-    // The widest value a field of this kind can show.
-    const QString widest = Format(value_, 888.0).replace(QLatin1Char('8'), QLatin1Char('0'));
-    const int room = width() - unit_->sizeHint().width() - 24;
-    const int needed = QFontMetrics(digits).horizontalAdvance(widest);
-    if (room > 0 && needed > room)
-        digits.setPixelSize(std::max(16, askedPixels_ * room / needed));
+    QFont digits = DigitFont(digits_->font(), ProbePixels);
+    const QString widest = Widest(value_);
+    const QSize room = digits_->contentsRect().size();
+    const QFontMetrics probe(digits);
+    int pixels = std::min(ProbePixels * room.height() / probe.height(),
+                          ProbePixels * room.width() / std::max(1, probe.horizontalAdvance(widest)));
+    // Hinting makes sizes not quite proportional: step down until it fits.
+    for (pixels = std::max(1, pixels); pixels > 1; --pixels) {
+        digits.setPixelSize(pixels);
+        const QFontMetrics real(digits);
+        if (real.height() <= room.height() && real.horizontalAdvance(widest) <= room.width())
+            break;
+    }
+    digits.setPixelSize(pixels);
     digits_->setFont(digits);
 }
 
@@ -97,4 +125,9 @@ QString ValueTile::text() const
 int ValueTile::digitPixels() const
 {
     return digits_->font().pixelSize();
+}
+
+int ValueTile::digitHeight() const
+{
+    return QFontMetrics(digits_->font()).tightBoundingRect(QStringLiteral("0123456789")).height();
 }

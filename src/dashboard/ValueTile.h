@@ -15,23 +15,27 @@ public:
     void showValue(double number);
     void setStale(bool stale);
     bool stale() const { return stale_; }
-    // The digits' height in pixels; the dashboard sizes them with its window.
-    void setDigitPixels(int pixels);
+    // The name's and unit's height in pixels and the least the digits may
+    // have; the dashboard takes both from the screen. The digits fill what
+    // the tile has left.
+    void setSizes(int captionPixels, int leastDigitPixels);
     QString text() const;
     int digitPixels() const;
+    // The height of a digit as drawn, in pixels.
+    int digitHeight() const;
 
     static QString Format(ReportValue value, double number);
+    static QString Widest(ReportValue value);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The digits at the asked height, smaller only where the tile is too
-    // narrow for the widest value of its kind.
+    // The digits as large as their room allows for the widest value of
+    // their kind, never wider nor taller than the room.
     void fitDigits();
 
     ReportValue value_;
-    int askedPixels_ = 48;
     bool stale_ = false;
     QLabel* name_;
     QLabel* digits_;

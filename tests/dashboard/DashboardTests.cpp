@@ -5,8 +5,9 @@
 #include "dashboard/AlarmColours.h"
 #include "dashboard/AlarmList.h"
 #include "dashboard/DashboardHeader.h"
-#include "dashboard/ExportDialog.h"
+#include "dashboard/DashboardTheme.h"
 #include "dashboard/DashboardWindow.h"
+#include "dashboard/ExportDialog.h"
 #include "dashboard/LampGrid.h"
 #include "dashboard/ValueTile.h"
 #include "monitor/CoreFixture.h"
@@ -97,7 +98,8 @@ TEST_F(DashboardTest, ValuesAndLampsFollowTheCoreEvenWithTheAnalysisSwitchOff)
     core->AssembleReceived(ReportWithStatus(0xF0, 0x00));
     EXPECT_TRUE(QTest::qWaitFor([&d, alarm] { return d.lamps()->lit(alarm); })) << "the repaint timer shows it";
     const QString style = d.lamps()->lamp(alarm)->styleSheet();
-    EXPECT_TRUE(style.contains(QStringLiteral("#d00000")) && style.contains(QStringLiteral("color: white")))
+    EXPECT_TRUE(style.contains(QStringLiteral("background: ") + DashboardTheme::Css(DashboardTheme::Tone::AlarmFill))
+                && style.contains(QStringLiteral("color: ") + DashboardTheme::Css(DashboardTheme::Tone::AlarmText)))
         << "a lit alarm is white on red: " << style.toStdString();
 }
 
@@ -106,7 +108,7 @@ TEST_F(DashboardTest, DigitsAreAtLeastFortyEightPixelsAndGrowWithTheWindow)
     auto& d = OpenDashboard();
     d.resize(1920, 1080);
     for (std::size_t i = 0; i < ReportValueCount; ++i)
-        EXPECT_GE(d.tile(static_cast<ReportValue>(i))->digitPixels(), DashboardWindow::MinDigitPixels)
+        EXPECT_GE(d.tile(static_cast<ReportValue>(i))->digitPixels(), 48)
             << "every value, the widest included, on a 1920x1080 screen";
     const int fullScreen = d.tile(ReportValue::DcVoltage)->digitPixels();
     EXPECT_GE(fullScreen, 80);
