@@ -69,22 +69,27 @@ std::vector<AlarmMark> TrendRecorder::alarmMarks(std::int64_t fromMs, std::int64
 
 bool TrendRecorder::fillFrom(StoreReader& reader, std::int64_t nowMs, std::string& error)
 {
-    const std::int64_t fullRateFrom = nowMs - TrendModel::FullRateSpanMs;
-    const std::int64_t from = nowMs - TrendModel::BucketSpanMs;
+    return fillRange(reader, nowMs - TrendModel::BucketSpanMs, nowMs + 1, error);
+}
+
+bool TrendRecorder::fillRange(StoreReader& reader, std::int64_t fromMs, std::int64_t toMs, std::string& error,
+                              const std::function<bool()>& goOn)
+{
+    const std::int64_t fullRateFrom = std::max(fromMs, toMs - TrendModel::FullRateSpanMs);
     const bool read =
-        reader.forEachSecond(from, fullRateFrom,
-                             [this](const StoredSecond& second) {
+        reader.forEachSecond(fromMs, fullRateFrom,
+                             [this, &goOn](const StoredSecond& second) {
                                  model_.addSecond(second.secondStartMs, second.low, second.high, second.last);
-                                 return true;
+                                 return goOn();
                              })
-        && reader.forEachReading(fullRateFrom, nowMs + 1,
-                                 [this](const StoredReading& row) {
+        && reader.forEachReading(fullRateFrom, toMs,
+                                 [this, &goOn](const StoredReading& row) {
                                      model_.add(row.timeMs, row.values);
                                      if (row.repeats > 0)
                                          model_.add(row.lastMs, row.values);
-                                     return true;
+                                     return goOn();
                                  })
-        && reader.forEachEvent(from, nowMs + 1, [this](const StoredEvent& event) {
+        && reader.forEachEvent(fromMs, toMs, [this](const StoredEvent& event) {
                if (const auto lamp = RaisedLamp(event))
                    markAlarm(event.timeMs, *lamp);
                return true;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
     // and the alarm raises as marks. False with `error` set when the store
     // could not be read; what was read stays.
     bool fillFrom(StoreReader& reader, std::int64_t nowMs, std::string& error);
+    // The same for [fromMs, toMs) (up to 8 hours) of a fresh recorder: a
+    // past range to look at. Reading stops early once `goOn` says no.
+    bool fillRange(StoreReader& reader, std::int64_t fromMs, std::int64_t toMs, std::string& error,
+                   const std::function<bool()>& goOn = [] { return true; });
 
     // An alarm raised at `timeMs`; marks may come in any order, and the
     // same alarm at the same time is marked once.

@@ -92,7 +92,7 @@ void TrendView::setPaused(bool paused)
     paused_ = paused;
     pause_->setChecked(paused);
     pause_->setText(paused ? tr("Resume") : tr("Pause"));
-    if (!paused) {
+    if (!paused && !range_) {
         toMs_ = latestMs_;
         redraw();
     }
@@ -101,23 +101,40 @@ void TrendView::setPaused(bool paused)
 void TrendView::refresh(std::int64_t nowMs)
 {
     latestMs_ = nowMs;
-    if (paused_)
+    if (paused_ || range_)
         return;
     toMs_ = nowMs;
+    redraw();
+}
+
+void TrendView::showRange(std::shared_ptr<const TrendRecorder> range, std::int64_t fromMs, std::int64_t toMs)
+{
+    range_ = std::move(range);
+    spanMs_ = std::max<std::int64_t>(toMs - fromMs, 1);
+    toMs_ = toMs;
+    checkWindowButton(std::chrono::seconds(spanMs_ / 1000));
+    redraw();
+}
+
+void TrendView::showLive()
+{
+    range_.reset();
+    if (!paused_)
+        toMs_ = latestMs_;
     redraw();
 }
 
 void TrendView::redraw()
 {
     const std::int64_t fromMs = toMs_ - spanMs_;
-    const TrendModel& model = recorder_.model();
+    const TrendModel& model = shown().model();
     plots_->setTimeRange(fromMs, toMs_);
     // Every report while the range lies within the full-rate ten minutes.
     if (fromMs >= model.newestMs() - TrendModel::FullRateSpanMs)
         plots_->showSamples(model);
     else
         plots_->showEnvelopes(model);
-    plots_->showMarks(recorder_.alarmMarks(fromMs, toMs_));
+    plots_->showMarks(shown().alarmMarks(fromMs, toMs_));
     plots_->replot();
     updateValueUnderCursor();
 }

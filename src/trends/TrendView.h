@@ -33,8 +33,16 @@ public:
     // Paused, the drawn range stays where it is while time goes on.
     void setPaused(bool paused);
     bool paused() const { return paused_; }
-    // Draws up to `nowMs` (milliseconds since the epoch) unless paused.
+    // Draws up to `nowMs` (milliseconds since the epoch) unless paused or
+    // showing a range.
     void refresh(std::int64_t nowMs);
+    std::int64_t spanMs() const { return spanMs_; }
+
+    // [fromMs, toMs) from `range` (a recorder filled from the store for
+    // it) instead of the live trend, until showLive().
+    void showRange(std::shared_ptr<const TrendRecorder> range, std::int64_t fromMs, std::int64_t toMs);
+    void showLive();
+    bool showingRange() const { return range_ != nullptr; }
 
     // What the label says about the point under the mouse.
     QString valueUnderCursor() const;
@@ -47,7 +55,10 @@ private:
     void pointAt(QMouseEvent* event);
     void updateValueUnderCursor();
 
+    const TrendRecorder& shown() const { return range_ ? *range_ : recorder_; }
+
     const TrendRecorder& recorder_;
+    std::shared_ptr<const TrendRecorder> range_;
     std::unique_ptr<TrendPlots> plots_;
     QButtonGroup* windows_;
     QPushButton* pause_;
