@@ -5,6 +5,7 @@
 #include "app/Recorder.h"
 #include "app/TerminationSignals.h"
 #include "dashboard/DashboardWindow.h"
+#include "dashboard/RecentEvents.h"
 #include "instruments/PerformanceCounter.h"
 #include "monitor/InstanceLock.h"
 #include "shell/MainWindow.h"
@@ -33,8 +34,9 @@ int RunWindow(int& argc, char** argv, const CommandLine& line)
     }
 
     SteadyPerformanceCounter counter;
-    // Made before the recorder, so it outlives the core's notices.
+    // Made before the recorder, so that they outlive the core's notices.
     TrendRecorder trends;
+    RecentEvents recentEvents;
     // Outlives the window, which finishes the core, so that the store
     // writes what still waits at the end.
     Recorder recorder({platform, counter, settingsPath});
@@ -42,11 +44,12 @@ int RunWindow(int& argc, char** argv, const CommandLine& line)
     AlarmTracker& alarms = recorder.alarms();
     running = &core;
     core.addObserver(trends);
+    core.addObserver(recentEvents);
     // Made when first asked for; the trend was kept from the start.
     std::unique_ptr<DashboardWindow> dashboard;
     const auto openDashboard = [&] {
         if (!dashboard)
-            dashboard = std::make_unique<DashboardWindow>(DashboardWindow::Parts{core, alarms, trends, platform});
+            dashboard = std::make_unique<DashboardWindow>(DashboardWindow::Parts{core, alarms, trends, platform, &recentEvents});
         dashboard->show();
         dashboard->raise();
         dashboard->activateWindow();

@@ -6,26 +6,44 @@
 #include "dashboard/AlarmList.h"
 #include "dashboard/DashboardHeader.h"
 #include "dashboard/DashboardTheme.h"
+#include "dashboard/EventsPanel.h"
 #include "dashboard/ExportDialog.h"
+#include "dashboard/HistoryExplorer.h"
+#include "dashboard/RecentEvents.h"
 #include "dashboard/LampGrid.h"
 #include "dashboard/ValueTile.h"
 #include "monitor/Event.h"
 #include "monitor/MonitorCore.h"
+#include "monitor/OperatorName.h"
 #include "monitor/Reading.h"
 #include "monitor/WallClock.h"
 #include "store/StoreReader.h"
 #include "trends/TrendRecorder.h"
 #include "trends/TrendView.h"
 
+#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTableWidget>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+namespace {
+
+// The main window's road for a remark, where its settings offer remarks.
+EventsPanel::RemarkWriter RemarkWriterOf(MonitorCore& core)
+{
+    if (!core.settings().NOTE_FUNCTION)
+        return {};
+    return [&core](const QString& remark) { core.WriteRemark(remark, OperatorLoginName()); };
+}
+
+} // namespace
 
 DashboardWindow::DashboardWindow(const Parts& parts, QWidget* parent)
     : QWidget(parent, Qt::Window),
@@ -38,7 +56,9 @@ DashboardWindow::DashboardWindow(const Parts& parts, QWidget* parent)
       lamps_(new LampGrid(this)),
       banner_(new QLabel(this)),
       alarms_(new AlarmList(parts.tracker, this)),
+      events_(new EventsPanel(RemarkWriterOf(parts.core), this)),
       trend_(new TrendView(parts.trends, this)),
+      explorer_(new HistoryExplorer({*trend_, *events_, parts.clock, [this] { return historyStore(); }}, this)),
       exportButton_(new QPushButton(QStringLiteral("Export…"), this)),
       refresh_(new QTimer(this)),
       repaint_(new QTimer(this))
@@ -59,14 +79,21 @@ DashboardWindow::DashboardWindow(const Parts& parts, QWidget* parent)
     fitToScreen();
     alarms_->setFlashing(core_.settings().DashboardFlash);
     new QShortcut(QKeySequence(Qt::Key_F11), this, [this] { toggleFullScreen(); });
+    addHistoryKeys();
     repaint_->setInterval(200);
     repaint_->setSingleShot(true);
     connect(repaint_, &QTimer::timeout, this, &DashboardWindow::showLatest);
     refresh_->setInterval(1000);
     connect(refresh_, &QTimer::timeout, this, &DashboardWindow::refresh);
     connect(&tracker_, &AlarmTracker::changed, this, &DashboardWindow::alarmsChanged);
+    exportButton_->setToolTip(QStringLiteral("Export the range shown (Ctrl+E)"));
     connect(exportButton_, &QPushButton::clicked, this, &DashboardWindow::openExportDialog);
+    connect(explorer_, &HistoryExplorer::liveChanged, alarms_, &QWidget::setVisible);
     core_.addObserver(*this);
+    if (parts.recentEvents)
+        events_->addKnown({parts.recentEvents->rows().begin(), parts.recentEvents->rows().end()});
+    if (!historyStore().empty())
+        events_->fillFrom(historyStore(), clock_.NowMilliseconds());
 }
 
 DashboardWindow::~DashboardWindow()
@@ -76,7 +103,7 @@ DashboardWindow::~DashboardWindow()
 
 // Rows across the whole width, which the value names, the lamp captions
 // and the alarm list's columns need on a small screen: the values, the
-// lamps, the alarm list, the trend.
+// lamps, the alarm list (or a past range's alarms), the events, the trend.
 void DashboardWindow::arrange()
 {
     auto* values = new QHBoxLayout;
@@ -86,13 +113,14 @@ void DashboardWindow::arrange()
     auto* lists = new QSplitter(Qt::Vertical, this);
     lists->setChildrenCollapsible(false);
     lists->addWidget(alarms_);
+    lists->addWidget(explorer_->alarmTable());
+    lists->addWidget(events_);
     lists->addWidget(trend_);
-    lists->setStretchFactor(0, 2);
-    lists->setStretchFactor(1, 3);
     // Shares rather than pixels: the window is not laid out yet.
-    lists->setSizes({2000, 3000});
+    lists->setSizes({2000, 2000, 1500, 3000});
 
     auto* actions = new QHBoxLayout;
+    actions->addWidget(explorer_);
     actions->addStretch();
     actions->addWidget(exportButton_);
 
@@ -135,6 +163,7 @@ void DashboardWindow::refresh()
     header_->showLink(core_.Link(), now);
     alarms_->refresh(now);
     trend_->refresh(now);
+    events_->refresh(now);
 }
 
 void DashboardWindow::reportDecoded(const Reading& reading, bool)
@@ -159,6 +188,7 @@ void DashboardWindow::showLatest()
 void DashboardWindow::eventHappened(const Event& event)
 {
     header_->showLink(core_.Link(), event.timeMilliseconds);
+    events_->add(event);
     switch (event.kind) {
     case EventKind::Silence:
         silenceBanner_ = QStringLiteral("受信なし  ") + event.Text();
@@ -265,13 +295,35 @@ ExportDialog* DashboardWindow::exportDialog() const
 
 void DashboardWindow::openExportDialog()
 {
+    const TimeRange range = explorer_->exportRange();
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(range.fromMs);
+    const QDateTime to = QDateTime::fromMSecsSinceEpoch(range.toMs);
     if (exportDialog_) {
+        exportDialog_->setRange(from, to);
         exportDialog_->raise();
         exportDialog_->activateWindow();
         return;
     }
-    // The store lies beside the history file the core writes now.
-    exportDialog_ = new ExportDialog(StorePathFor(core_.LogFileName().toStdString()), clock_.Now(), this);
+    exportDialog_ = new ExportDialog(storePath(), from, to, this);
     exportDialog_->setAttribute(Qt::WA_DeleteOnClose);
     exportDialog_->show();
+}
+
+std::string DashboardWindow::storePath() const
+{
+    return core_.LogFileName().isEmpty() ? std::string() : StorePathFor(core_.LogFileName().toStdString());
+}
+
+std::string DashboardWindow::historyStore() const
+{
+    return core_.settings().Store.Enabled ? storePath() : std::string();
+}
+
+void DashboardWindow::addHistoryKeys()
+{
+    new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this, [this] { explorer_->stepBack(); });
+    new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Right), this, [this] { explorer_->stepForward(); });
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { explorer_->backToLive(); });
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this, [this] { explorer_->startEdit()->setFocus(); });
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this, [this] { openExportDialog(); });
 }

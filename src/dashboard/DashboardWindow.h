@@ -19,10 +19,13 @@
 class AlarmList;
 class DashboardHeader;
 class AlarmTracker;
+class EventsPanel;
 class ExportDialog;
+class HistoryExplorer;
 class LampGrid;
 class MonitorCore;
 class QLabel;
+class RecentEvents;
 class QPushButton;
 class QTimer;
 class TrendRecorder;
@@ -38,6 +41,8 @@ public:
         AlarmTracker& tracker;
         TrendRecorder& trends;
         WallClock& clock;
+        // The events since the start, when something kept them.
+        const RecentEvents* recentEvents = nullptr;
     };
 
     explicit DashboardWindow(const Parts& parts, QWidget* parent = nullptr);
@@ -55,7 +60,9 @@ public:
     LampGrid* lamps() const { return lamps_; }
     QLabel* banner() const { return banner_; }
     AlarmList* alarms() const { return alarms_; }
+    EventsPanel* events() const { return events_; }
     TrendView* trend() const { return trend_; }
+    HistoryExplorer* explorer() const { return explorer_; }
     QPushButton* exportButton() const { return exportButton_; }
     // The export dialog the button opened last, if it is still open.
     ExportDialog* exportDialog() const;
@@ -82,6 +89,13 @@ private:
     void openOnScreen();
     void toggleFullScreen();
     void openExportDialog();
+    // The store beside the history file the core writes now; empty while
+    // there is none.
+    std::string storePath() const;
+    // The store the events and the history explorer read: none while the
+    // store is switched off.
+    std::string historyStore() const;
+    void addHistoryKeys();
 
     MonitorCore& core_;
     AlarmTracker& tracker_;
@@ -95,7 +109,9 @@ private:
     QLabel* banner_;
     QString silenceBanner_;
     AlarmList* alarms_;
+    EventsPanel* events_;
     TrendView* trend_;
+    HistoryExplorer* explorer_;
     QPushButton* exportButton_;
     QPointer<ExportDialog> exportDialog_;
     QTimer* refresh_;

@@ -30,11 +30,11 @@ QDateTimeEdit* MakeTimeEdit(const QDateTime& value, QWidget* parent)
 
 }  // namespace
 
-ExportDialog::ExportDialog(std::string storePath, const QDateTime& now, QWidget* parent)
+ExportDialog::ExportDialog(std::string storePath, const QDateTime& from, const QDateTime& to, QWidget* parent)
     : QDialog(parent),
       storePath_(std::move(storePath)),
-      from_(MakeTimeEdit(now.addSecs(-3600), this)),
-      to_(MakeTimeEdit(now, this)),
+      from_(MakeTimeEdit(from, this)),
+      to_(MakeTimeEdit(to, this)),
       encoding_(new QComboBox(this)),
       readings_(new QRadioButton(QStringLiteral("Readings"), this)),
       events_(new QRadioButton(QStringLiteral("Events"), this)),
@@ -101,6 +101,14 @@ ExportOptions ExportDialog::options() const
     options.content = events_->isChecked() ? ExportContent::Events : ExportContent::Readings;
     options.outPath = file_->text().toStdString();
     return options;
+}
+
+void ExportDialog::setRange(const QDateTime& from, const QDateTime& to)
+{
+    if (task_->running())
+        return;
+    from_->setDateTime(from);
+    to_->setDateTime(to);
 }
 
 void ExportDialog::chooseFile()

@@ -22,9 +22,9 @@ class ExportDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // `storePath`: the reading store to export; the range starts as the last
-    // hour before `now`.
-    ExportDialog(std::string storePath, const QDateTime& now, QWidget* parent = nullptr);
+    // `storePath`: the reading store to export; the range starts as
+    // [from, to).
+    ExportDialog(std::string storePath, const QDateTime& from, const QDateTime& to, QWidget* parent = nullptr);
     ~ExportDialog() override;
 
     QDateTimeEdit* fromEdit() const { return from_; }
@@ -40,6 +40,8 @@ public:
 
     // What the fields ask for.
     ExportOptions options() const;
+    // Offers another range, unless an export runs.
+    void setRange(const QDateTime& from, const QDateTime& to);
 
 protected:
     // Closing the dialog cancels a running export.

@@ -24,9 +24,10 @@ RecorderRun::~RecorderRun()
     core->Finish();
 }
 
-void RecorderRun::Show(std::int64_t ms, const std::vector<int>& lamps)
+void RecorderRun::Show(std::int64_t ms, const std::vector<int>& lamps, const ReportValues& values)
 {
     Reading reading{};
+    reading.values = values;
     reading.seq = nextSeq_++;
     reading.timeMilliseconds = startMs_ + ms;
     reading.time = QDateTime::fromMSecsSinceEpoch(reading.timeMilliseconds);

@@ -18,8 +18,8 @@ public:
     ~RecorderRun();
 
     // A report at the clock's time, `ms` later than the run's start, with
-    // exactly `lamps` lit.
-    void Show(std::int64_t ms, const std::vector<int>& lamps);
+    // exactly `lamps` lit and those values.
+    void Show(std::int64_t ms, const std::vector<int>& lamps, const ReportValues& values = {});
     // The store writes what waits and the keeper the states.
     void Flush();
 
