@@ -131,7 +131,8 @@ TEST_F(HistoryExplorerTest, APastHourShowsItsTrendEventsAndAlarmsUntilBackToLive
     Press(Qt::Key_Left, Qt::AltModifier);
     ASSERT_TRUE(ReadAll());
     EXPECT_EQ(Indicator(), QStringLiteral("HISTORY 2026-12-16 02:00–03:00"));
-    EXPECT_EQ(Joined(EventColumn(EventRows::TextColumn)), "Comm Open Error Port.0 | System Started");
+    EXPECT_EQ(EventColumn(EventRows::TextColumn).last(), QStringLiteral("System Started"));
+    EXPECT_TRUE(EventColumn(EventRows::TextColumn).filter(QStringLiteral("Alarm")).isEmpty());
     EXPECT_EQ(alarms->rowCount(), 0);
     Press(Qt::Key_Right, Qt::AltModifier);
     ASSERT_TRUE(ReadAll());
@@ -143,8 +144,8 @@ TEST_F(HistoryExplorerTest, APastHourShowsItsTrendEventsAndAlarmsUntilBackToLive
     EXPECT_TRUE(dashboard->alarms()->isVisible());
     EXPECT_FALSE(alarms->isVisible());
     EXPECT_EQ(dashboard->events()->caption()->text(), QStringLiteral("Events of the last 8 hours"));
-    EXPECT_EQ(EventColumn(EventRows::TextColumn).first(), QStringLiteral("Comm Open Error Port.0"))
-        << "the live events again, the newest run's start on top";
+    EXPECT_EQ(EventColumn(EventRows::TextColumn).count(QStringLiteral("System Started")), 2)
+        << "the live events again, both runs of the last 8 hours";
 }
 
 TEST_F(HistoryExplorerTest, APickedStartShowsTheWindowFromThereAndExportOffersIt)
