@@ -19,20 +19,23 @@ struct StateFace {
 
 namespace AlarmColours {
 
-// Raised, not acknowledged: the face it flashes from and the dimmer one it
-// flashes to (steady on the first without flashing).
-inline constexpr StateFace RaisedUnacknowledged{qRgb(0xb3, 0x26, 0x1e), qRgb(0xff, 0xff, 0xff), true};
-inline constexpr StateFace RaisedUnacknowledgedDim{qRgb(0x33, 0x2a, 0x2a), qRgb(0xff, 0x9c, 0x94), true};
-// Raised and acknowledged: still abnormal, nothing to do, steady.
-inline constexpr StateFace RaisedAcknowledged{qRgb(0x5a, 0x24, 0x22), qRgb(0xf2, 0xd0, 0xcc)};
-// Cleared, not acknowledged yet: back to normal, waiting for the operator.
-inline constexpr StateFace ClearedUnacknowledged{qRgb(0x46, 0x4b, 0x52), qRgb(0xe6, 0xe8, 0xea), false, true};
+// Raised, not acknowledged: the face it flashes from (the theme's alarm
+// fill) and the dimmer one it flashes to (steady on the first without
+// flashing).
+inline constexpr StateFace RaisedUnacknowledged{qRgb(0xdc, 0x00, 0x00), qRgb(0xff, 0xff, 0xff), true};
+inline constexpr StateFace RaisedUnacknowledgedDim{qRgb(0x38, 0x38, 0x38), qRgb(0xff, 0x8a, 0x80), true};
+// Raised and acknowledged: still abnormal, nothing to do, steady and darker.
+inline constexpr StateFace RaisedAcknowledged{qRgb(0x5a, 0x1e, 0x1e), qRgb(0xf2, 0xd0, 0xcc)};
+// Cleared, not acknowledged yet: back to normal, waiting for the operator:
+// grey, in italics.
+inline constexpr StateFace ClearedUnacknowledged{qRgb(0x4a, 0x4a, 0x4a), qRgb(0xf0, 0xf0, 0xf0), false, true};
 
-// The header's state: recording, and the link's troubles.
-inline constexpr StateFace Recording{qRgb(0x3a, 0x3f, 0x45), qRgb(0xd8, 0xdc, 0xe0)};
-inline constexpr StateFace NoReport{qRgb(0xb3, 0x26, 0x1e), qRgb(0xff, 0xff, 0xff), true};
-// Light where the troubles are dark: told apart without their hues.
-inline constexpr StateFace NotRecording{qRgb(0xc8, 0xcc, 0xd0), qRgb(0x20, 0x24, 0x28), true};
+// The header's state: recording is the quiet grey of the panels; a silent
+// unit or a lost port is an alarm; no port open at all a warning, light
+// where the alarm is dark, so the two are told apart without their hues.
+inline constexpr StateFace Recording{qRgb(0x38, 0x38, 0x38), qRgb(0xc8, 0xc8, 0xc8)};
+inline constexpr StateFace NoReport{qRgb(0xdc, 0x00, 0x00), qRgb(0xff, 0xff, 0xff), true};
+inline constexpr StateFace NotRecording{qRgb(0xff, 0xc8, 0x1e), qRgb(0x14, 0x14, 0x14), true};
 
 // The frame of the control that has the keyboard's focus.
 inline constexpr QRgb Focus = qRgb(0xff, 0xd5, 0x4f);

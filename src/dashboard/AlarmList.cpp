@@ -1,7 +1,7 @@
 #include "dashboard/AlarmList.h"
 
 #include "alarms/AlarmTracker.h"
-#include "dashboard/DurationText.h"
+#include "dashboard/TimeTexts.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -33,11 +33,6 @@ QString StateText(AlarmState state)
     case AlarmState::Normal: return QStringLiteral("normal");
     }
     return {};
-}
-
-QString TimeText(const QDateTime& time)
-{
-    return time.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
 
 bool Raised(AlarmState state)
@@ -99,7 +94,10 @@ AlarmList::AlarmList(AlarmTracker& tracker, QWidget* parent)
     table_->setObjectName(QStringLiteral("AlarmTable"));
     table_->setHorizontalHeaderLabels({QStringLiteral("Alarm"), QStringLiteral("Raised"), QStringLiteral("Cleared"),
                                        QStringLiteral("Duration"), QStringLiteral("State")});
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The times as wide as they are; the names and states share the rest.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    for (const int column : {AlarmColumn, StateColumn})
+        table_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
     table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -144,9 +142,10 @@ void AlarmList::showOccurrence(int row, const AlarmOccurrence& occurrence)
     QString name = QString::fromUtf8(AlarmTracker::AlarmName(occurrence.alarm));
     if (occurrence.raises > 1)
         name += QStringLiteral(" x%1").arg(occurrence.raises);
-    const QStringList texts{name, TimeText(occurrence.raised),
-                            occurrence.cleared ? TimeText(*occurrence.cleared) : QString(),
-                            DurationText(endMs - occurrence.raised.toMSecsSinceEpoch()),
+    const qint64 raisedMs = occurrence.raised.toMSecsSinceEpoch();
+    const QStringList texts{name, MomentText(raisedMs, nowMs_),
+                            occurrence.cleared ? MomentText(occurrence.cleared->toMSecsSinceEpoch(), nowMs_) : QString(),
+                            DurationText(endMs - raisedMs),
                             StateText(occurrence.state)};
     for (int column = 0; column < ColumnCount; ++column)
         table_->setItem(row, column, new QTableWidgetItem(texts[column]));

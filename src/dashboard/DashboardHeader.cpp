@@ -1,21 +1,13 @@
 #include "dashboard/DashboardHeader.h"
 
 #include "dashboard/AlarmColours.h"
-#include "dashboard/DurationText.h"
+#include "dashboard/TimeTexts.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 
 namespace {
-
-// The time of day, with the date in front when it is not today's.
-QString MomentText(qint64 ms, qint64 nowMs)
-{
-    const QDateTime moment = QDateTime::fromMSecsSinceEpoch(ms);
-    const bool today = moment.date() == QDateTime::fromMSecsSinceEpoch(nowMs).date();
-    return moment.toString(today ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-}
 
 StateFace FaceOf(LinkStatus::State state)
 {
@@ -47,15 +39,22 @@ DashboardHeader::DashboardHeader(const QString& unitName, QWidget* parent)
     setObjectName(QStringLiteral("DashboardHeader"));
     unit_->setObjectName(QStringLiteral("UnitName"));
     state_->setObjectName(QStringLiteral("LinkState"));
-    QFont bold = unit_->font();
-    bold.setBold(true);
-    unit_->setFont(bold);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(unit_);
     row->addWidget(state_, 1);
     row->addWidget(lastReport_);
     row->addWidget(clock_);
+}
+
+void DashboardHeader::setTextPixels(int pixels)
+{
+    for (QLabel* label : {unit_, clock_, lastReport_, state_}) {
+        QFont font = label->font();
+        font.setPixelSize(pixels);
+        font.setBold(label == unit_);
+        label->setFont(font);
+    }
 }
 
 QString DashboardHeader::StateText(const LinkStatus& link, qint64 nowMs)

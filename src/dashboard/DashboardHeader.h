@@ -16,6 +16,8 @@ public:
 
     // Shows `link` as it is at `nowMs` (milliseconds since the epoch).
     void showLink(const LinkStatus& link, qint64 nowMs);
+    // The height of its text; the dashboard sizes it with its window.
+    void setTextPixels(int pixels);
 
     QLabel* unitLabel() const { return unit_; }
     QLabel* clockLabel() const { return clock_; }

@@ -254,9 +254,7 @@ void DashboardWindow::fitToScreen()
     QFont bannerFont = banner_->font();
     bannerFont.setPixelSize(sizes.caption * 3 / 2);
     banner_->setFont(bannerFont);
-    QFont headerFont = header_->font();
-    headerFont.setPixelSize(sizes.caption);
-    header_->setFont(headerFont);
+    header_->setTextPixels(sizes.caption);
     // Set, so that the layout never raises it: a longer text shown would
     // otherwise grow the window past its screen, out of full screen.
     setMinimumSize(DashboardTheme::MinimumSizeFor(sizes));

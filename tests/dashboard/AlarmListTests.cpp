@@ -59,7 +59,7 @@ protected:
     std::string RaisedAt(int lamp, std::int64_t atMs) const
     {
         const QDateTime raised = QDateTime::fromMSecsSinceEpoch(StartMs() + atMs);
-        return (Name(lamp) + QStringLiteral(" raised ") + raised.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))).toStdString();
+        return (Name(lamp) + QStringLiteral(" raised ") + raised.toString(QStringLiteral("HH:mm:ss"))).toStdString();
     }
 
     void Acknowledge() { list->acknowledgeButton()->click(); }
@@ -165,7 +165,7 @@ TEST_F(AlarmListTest, RowsAreOrderedAndDrawnByTheirState)
         StateFace face;
     };
     const auto at = [this](std::int64_t atMs) {
-        return QDateTime::fromMSecsSinceEpoch(StartMs() + atMs).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        return QDateTime::fromMSecsSinceEpoch(StartMs() + atMs).toString(QStringLiteral("HH:mm:ss"));
     };
     const Row expected[] = {
         {"DC OCR x2", at(12000), "", "0:00:03", "ON, not acknowledged", AlarmColours::RaisedUnacknowledged},

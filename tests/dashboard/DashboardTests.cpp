@@ -291,8 +291,7 @@ namespace {
 std::pair<int, QStringList> UnmarkedControls(QWidget& window)
 {
     window.activateWindow();
-    QTest::qWaitFor([&window] { return window.isActiveWindow(); }, 1000);
-    if (!window.isActiveWindow())
+    if (!QTest::qWaitFor([&window] { return window.isActiveWindow(); }, 1000))
         return {0, {QStringLiteral("the window never became active")}};
     QStringList unmarked;
     int controls = 0;
