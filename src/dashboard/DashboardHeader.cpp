@@ -1,6 +1,7 @@
 #include "dashboard/DashboardHeader.h"
 
 #include "dashboard/AlarmColours.h"
+#include "dashboard/DashboardTheme.h"
 #include "dashboard/TimeTexts.h"
 
 #include <QDateTime>
@@ -39,6 +40,7 @@ DashboardHeader::DashboardHeader(const QString& unitName, QWidget* parent)
     setObjectName(QStringLiteral("DashboardHeader"));
     unit_->setObjectName(QStringLiteral("UnitName"));
     state_->setObjectName(QStringLiteral("LinkState"));
+    setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(DashboardTheme::Css(DashboardTheme::Tone::Text)));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(unit_);
