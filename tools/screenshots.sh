@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Takes the README's pictures again: Quenmark against the simulated unit on a
-# virtual display, the main window and the dashboard with lit alarms and a
-# minute of trend. Usage: tools/screenshots.sh [seconds of trend, default 70]
+# Takes the README's pictures again: Quenmark against a unit that follows a
+# script (tools/screenshot-unit.py), on virtual displays (Xvfb) of 1024x768
+# and 1920x1080 side by side: the main window, and on each display the
+# dashboard full size with alarms in each state, silent, and showing a past
+# range. Usage: tools/screenshots.sh [SIZE...] (default: 1024x768 1920x1080)
 set -euo pipefail
 [ -n "${SCREENSHOTS_TRACE:-}" ] && set -x
 cd "$(dirname "$0")/.."
 top=$(pwd)
-seconds=${1:-70}
+sizes=("$@")
+[ ${#sizes[@]} -eq 0 ] && sizes=(1024x768 1920x1080)
 
 tools/install-deps.sh run
 missing=()
-for tool in import:imagemagick xdotool:xdotool; do
-  command -v "${tool%%:*}" >/dev/null || missing+=("${tool##*:}")
+for package in imagemagick xdotool python3-pil python3-numpy; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   sudo_cmd=()
@@ -19,62 +22,88 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --parallel "$(nproc)" --target quenmark quenmark-unit-sim
+cmake --build build --parallel "$(nproc)" --target quenmark
 
 work=$(mktemp -d)
 pids=()
-cleanup() {
+stop() {
   for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
 }
-trap cleanup EXIT
+trap 'stop; rm -rf "$work"' EXIT
+mkdir -p docs
 
-cp build/quenmark "$work/quenmark"
-cat > "$work/quenmark.ini" <<INI
+# The lamps of a unit heating normally, and that with further lamps lit.
+normal=("Ready" "Heat ON" "Heat Ready" "L Select")
+lamps() { printf '%s\n' "${normal[@]}" "$@" > "$control.new"; mv "$control.new" "$control"; }
+silent() { echo silent > "$control"; }
+key() { xdotool windowfocus --sync "$dashboard" key --clearmodifiers "$@"; }
+picture() { sleep 1; import -window root "docs/dashboard-$1-$size.png"; echo "wrote docs/dashboard-$1-$size.png"; }
+
+# One display: a minute of trend, then each picture in turn.
+shoot() {
+  size=$1 display=$2
+  pids=()
+  trap stop EXIT
+  trap 'exit 143' TERM
+  local run="$work/$size"
+  mkdir -p "$run"
+  control="$run/lamps"
+  lamps
+  cat > "$run/quenmark.ini" <<INI
 [SYSTEM]
 FormCaption=Quenmark QV 1.0 (simulated unit)
 NOTE_FUNCTION=1
 [Port]
 Comm=1
 [LogFile]
-LogName=$work/press.log
+LogName=$run/press.log
 [Devices]
-COM1=$work/unit-line
+COM1=$run/unit-line
+[Dashboard]
+Flash=0
 INI
+  Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  export DISPLAY=$display
+  tools/screenshot-unit.py "$run/unit-line" "$control" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -e "$run/unit-line" ] && break; sleep 0.05; done
+  (cd "$run" && exec "$top/build/quenmark" --dashboard --settings "$run/quenmark.ini") &
+  pids=("$!" "${pids[@]}")
 
-display=:$(( 200 + RANDOM % 100 ))
-Xvfb "$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-# The simulated unit goes into an alarm now and then, for 10 to 30 reports:
-# ten reports a second keep a lamp lit for a second or more.
-build/quenmark-unit-sim --link "$work/unit-line" --interval-ms 100 --random-faults 2 --quiet &
-pids+=($!)
-for _ in $(seq 100); do [ -e "$work/unit-line" ] && break; sleep 0.05; done
-(cd "$work" && exec ./quenmark) &
-pids=("$!" "${pids[@]}")
+  main=$(xdotool search --sync --name 'Quenmark QV 1.0 \(simulated unit\)$' | head -n 1)
+  dashboard=$(xdotool search --sync --name 'Dashboard$' | head -n 1)
+  xdotool windowmove --sync "$dashboard" 0 0 windowsize --sync "$dashboard" "${size%x*}" "${size#*x}"
+  sleep 60
 
-window() { xdotool search --sync --name "$1" | head -n 1; }
-main=$(window "Quenmark QV 1.0 \\(simulated unit\\)$")
-xdotool windowmove "$main" 0 0
-sleep 5
-mkdir -p docs
-import -window "$main" docs/main-window.png
-# The dashboard button: with the port open, the fifth visible toolbar button
-# (exit, separation utility, version, send console, dashboard), 39 pixels each.
-xdotool mousemove --window "$main" $((4 * 39 + 19)) 19 click 1
-dashboard=$(window "Dashboard")
-xdotool windowmove "$dashboard" 0 0
-xdotool windowsize "$dashboard" 1600 1000
-# Alarms light now and then: of one capture a second, the one with the most
-# lit-alarm red in the lamp grid is kept (the later one on a tie, for the
-# longer trend).
-best=-1
-for _ in $(seq "$seconds"); do
-  sleep 1
-  import -window "$dashboard" "$work/capture.png"
-  red=$(convert "$work/capture.png" -crop 640x400+960+0 +repage -fuzz 4% -fill black +opaque '#d00000' \
-        -fill white -opaque '#d00000' -format '%[fx:int(mean*100000)]' info:)
-  if [ "$red" -ge "$best" ]; then best=$red; cp "$work/capture.png" docs/dashboard.png; fi
+  # Raised and acknowledged, cleared but not acknowledged, raised.
+  lamps "ALARM" "Water 1"
+  sleep 2
+  key ctrl+Return
+  lamps "ALARM" "Water 1" "DC OCR"
+  sleep 2
+  lamps "ALARM" "Water 1"
+  sleep 2
+  lamps "ALARM" "Water 1" "F. High"
+  picture alarms
+
+  silent
+  sleep 16
+  picture silence
+  lamps
+
+  if [ "$size" = "${sizes[-1]}" ]; then
+    xdotool windowraise "$main"
+    sleep 1
+    import -window "$main" docs/main-window.png
+    echo "wrote docs/main-window.png"
+  fi
+}
+
+display=$(( 200 + RANDOM % 100 ))
+for size in "${sizes[@]}"; do
+  shoot "$size" ":$display" &
+  pids+=($!)
+  display=$((display + 1))
 done
-echo "wrote $top/docs/main-window.png and $top/docs/dashboard.png"
+for pid in "${pids[@]}"; do wait "$pid"; done

@@ -16,6 +16,7 @@ constexpr int Columns = 8;
 LampGrid::LampGrid(QWidget* parent) : QWidget(parent)
 {
     auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(4);
     for (int i = 0; i < 16; ++i) {
         auto* lamp = new QLabel(QString::fromUtf8(AlarmTracker::Lamps()[static_cast<std::size_t>(i)].name), this);
@@ -61,7 +62,7 @@ void LampGrid::paintLamp(int index)
     const bool lit = lit_[static_cast<std::size_t>(index)];
     // Every state has the same border width, so that no lamp changes size.
     const auto style = [](Tone fill, Tone text, Tone edge, const char* line) {
-        return QStringLiteral("border-radius: 6px; padding: 4px 8px; background: %1; color: %2; border: 2px %4 %3;")
+        return QStringLiteral("border-radius: 6px; padding: 2px 6px; background: %1; color: %2; border: 2px %4 %3;")
             .arg(Css(fill), Css(text), Css(edge), QLatin1String(line));
     };
     QString sheet;
