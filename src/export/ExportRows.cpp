@@ -70,7 +70,7 @@ const std::string& ReadingRows::AlarmsOf(std::uint8_t status1, std::uint8_t stat
     return alarms_;
 }
 
-void EventRows::write(const StoredEvent& event)
+void EventCsvRows::write(const StoredEvent& event)
 {
     out_.plain(time_.format(event.timeMs));
     out_.field(SpreadsheetText(event.kind));

@@ -29,9 +29,9 @@ private:
     std::string alarms_;
 };
 
-class EventRows {
+class EventCsvRows {
 public:
-    EventRows(CsvOutput& out, ExportEncoding encoding) : out_(out), encoding_(encoding) {}
+    EventCsvRows(CsvOutput& out, ExportEncoding encoding) : out_(out), encoding_(encoding) {}
     void write(const StoredEvent& event);
 
 private:

@@ -46,7 +46,7 @@ bool ReadRows(StoreReader& reader, const ExportOptions& options, CsvOutput& out,
 {
     if (options.content == ExportContent::Events) {
         WriteEventHeader(out, options.encoding);
-        EventRows rows(out, options.encoding);
+        EventCsvRows rows(out, options.encoding);
         return reader.forEachEvent(options.fromMs, options.toMs, [&](const StoredEvent& event) {
             rows.write(event);
             return pump.counted();
