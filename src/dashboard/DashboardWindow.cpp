@@ -117,7 +117,7 @@ void DashboardWindow::arrange()
     lists->addWidget(events_);
     lists->addWidget(trend_);
     // Shares rather than pixels: the window is not laid out yet.
-    lists->setSizes({2000, 2000, 1500, 3000});
+    lists->setSizes({2500, 2500, 1500, 3000});
 
     auto* actions = new QHBoxLayout;
     actions->addWidget(explorer_);
