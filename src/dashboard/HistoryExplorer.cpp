@@ -1,5 +1,6 @@
 #include "dashboard/HistoryExplorer.h"
 
+#include "dashboard/DashboardTheme.h"
 #include "dashboard/EventRows.h"
 #include "dashboard/EventsPanel.h"
 #include "dashboard/RangeAlarms.h"
@@ -44,12 +45,15 @@ QTableWidget* MakeAlarmTable(QWidget* parent)
     return table;
 }
 
-// A past range must not be taken for the present at a glance.
+// A past range must not be taken for the present at a glance: it wears
+// the face of data that is not current.
 void MarkIndicator(QLabel* indicator, bool live)
 {
-    indicator->setStyleSheet(live ? QStringLiteral("font-weight: bold; padding: 2px 8px;")
-                                  : QStringLiteral("font-weight: bold; padding: 2px 8px; background: #ffd24d; "
-                                                   "color: black;"));
+    const QString bold = QStringLiteral("font-weight: bold; padding: 2px 8px;");
+    indicator->setStyleSheet(live ? bold
+                                  : bold + QStringLiteral(" background: %1; color: %2;")
+                                               .arg(DashboardTheme::Css(DashboardTheme::Tone::WarningFill),
+                                                    DashboardTheme::Css(DashboardTheme::Tone::WarningText)));
 }
 
 } // namespace
