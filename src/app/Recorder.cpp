@@ -22,4 +22,5 @@ void Recorder::startRecording(TrendRecorder* trend)
 {
     store_ = StartReadingStore(core_, alarms_, trend);
     publisher_ = StartPublisher(core_, alarms_, store_.get());
+    web_ = WebPart::Start({core_, alarms_, store_.get(), publisher_.get()});
 }

@@ -2,7 +2,7 @@
 // The recording parts, made in one fixed order for the window and the
 // headless program alike and stopped in reverse: the core, the alarm
 // tracker, the console (headless only), then, once the settings are loaded,
-// the reading store and the MQTT publisher. The order is that of the
+// the reading store, the MQTT publisher and the web part. The order is that of the
 // members below. Views (the window, the dashboard, the trend) attach to the
 // core as listeners; a new listener needs no change here or in another one.
 #include "alarms/AlarmTracker.h"
@@ -10,6 +10,7 @@
 #include "monitor/MonitorCore.h"
 #include "publish/MqttPublisher.h"
 #include "store/ReadingStore.h"
+#include "web/WebPart.h"
 
 #include <QString>
 #include <cstdio>
@@ -35,13 +36,15 @@ public:
     Recorder& operator=(const Recorder&) = delete;
 
     // After the settings are loaded, before the start: the store (a trend,
-    // if given, filled from it) and the publisher, as the settings ask.
+    // if given, filled from it), the publisher and the web part, as the
+    // settings ask.
     void startRecording(TrendRecorder* trend = nullptr);
 
     MonitorCore& core() { return core_; }
     AlarmTracker& alarms() { return alarms_; }
     HeadlessConsole* console() { return console_ ? &*console_ : nullptr; }
     const ReadingStore* store() const { return store_.get(); }
+    const WebPart* web() const { return web_.get(); }
 
 private:
     MonitorCore core_;
@@ -51,4 +54,5 @@ private:
     std::unique_ptr<ReadingStore> store_;
     // Goes first at the end, saying "offline".
     std::unique_ptr<MqttPublisher> publisher_;
+    std::unique_ptr<WebPart> web_;
 };

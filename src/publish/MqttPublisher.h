@@ -44,6 +44,9 @@ public:
     // The alarms topic follows the tracker's alarms from here on.
     void follow(const AlarmTracker& alarms);
 
+    // Messages that wait for the broker (PublishWorker::pending()).
+    std::size_t pending() const { return worker_ ? worker_->pending() : 0; }
+
     // For tests and the benchmark.
     std::int64_t acknowledgedSeq() const { return worker_ ? worker_->acknowledgedSeq() : 0; }
     bool allAcknowledged() const { return worker_ && worker_->allAcknowledged(); }

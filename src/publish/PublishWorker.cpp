@@ -103,6 +103,12 @@ std::int64_t PublishWorker::acknowledgedSeq() const
     return acknowledgedSeq_;
 }
 
+std::size_t PublishWorker::pending() const
+{
+    const std::lock_guard lock(mutex_);
+    return live_.size() + events_.size() + static_cast<std::size_t>(inflight_);
+}
+
 bool PublishWorker::allAcknowledged() const
 {
     const std::lock_guard lock(mutex_);

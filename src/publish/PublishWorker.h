@@ -72,6 +72,8 @@ public:
 
     // The number of the newest reading the broker acknowledged.
     std::int64_t acknowledgedSeq() const;
+    // Readings and events waiting for the broker or for its acknowledgement.
+    std::size_t pending() const;
     // Everything handed over has been acknowledged.
     bool allAcknowledged() const;
 

@@ -17,6 +17,7 @@ constexpr std::string_view AlarmSection = "Alarm";
 constexpr std::string_view MqttSection = "MQTT";
 constexpr std::string_view StoreSection = "Store";
 constexpr std::string_view DashboardSection = "Dashboard";
+constexpr std::string_view WebSection = "Web";
 
 constexpr int DecimalPlaces = 4;
 
@@ -113,9 +114,10 @@ CsvScales ReadCsvScales(const IniFile& file)
     return scales;
 }
 
-std::string ReadPath(const IniFile& file, std::string_view key, const std::string& settingsFolder)
+std::string ReadPath(const IniFile& file, std::string_view section, std::string_view key,
+                     const std::string& settingsFolder)
 {
-    const std::string path = ReadString(file, MqttSection, key, {});
+    const std::string path = ReadString(file, section, key, {});
     if (path.empty() || path.front() == '/' || settingsFolder.empty())
         return path;
     return settingsFolder + "/" + path;
@@ -133,12 +135,23 @@ MqttSettings ReadMqtt(const IniFile& file, const std::string& settingsFolder)
     m.Every = ReadInt(file, MqttSection, "Every", m.Every);
     m.OnChange = ReadBool(file, MqttSection, "OnChange", m.OnChange);
     m.KeepAlive = ReadInt(file, MqttSection, "KeepAlive", m.KeepAlive);
-    m.CaFile = ReadPath(file, "CaFile", settingsFolder);
-    m.CertFile = ReadPath(file, "CertFile", settingsFolder);
-    m.KeyFile = ReadPath(file, "KeyFile", settingsFolder);
+    m.CaFile = ReadPath(file, MqttSection, "CaFile", settingsFolder);
+    m.CertFile = ReadPath(file, MqttSection, "CertFile", settingsFolder);
+    m.KeyFile = ReadPath(file, MqttSection, "KeyFile", settingsFolder);
     m.User = ReadString(file, MqttSection, "User", m.User);
-    m.PasswordFile = ReadPath(file, "PasswordFile", settingsFolder);
+    m.PasswordFile = ReadPath(file, MqttSection, "PasswordFile", settingsFolder);
     return m;
+}
+
+WebSettings ReadWeb(const IniFile& file, const std::string& settingsFolder)
+{
+    WebSettings w;
+    w.Listen = ReadString(file, WebSection, "Listen", w.Listen);
+    w.User = ReadString(file, WebSection, "User", w.User);
+    w.PasswordFile = ReadPath(file, WebSection, "PasswordFile", settingsFolder);
+    w.CertFile = ReadPath(file, WebSection, "CertFile", settingsFolder);
+    w.KeyFile = ReadPath(file, WebSection, "KeyFile", settingsFolder);
+    return w;
 }
 
 StoreSettings ReadStore(const IniFile& file)
@@ -241,6 +254,7 @@ Settings ReadSettings(const IniFile& file, const std::string& settingsFolder)
     s.Csv = ReadCsvScales(file);
     s.Mqtt = ReadMqtt(file, settingsFolder);
     s.Store = ReadStore(file);
+    s.Web = ReadWeb(file, settingsFolder);
     return s;
 }
 

@@ -40,6 +40,17 @@ struct StoreSettings {
     int MaxMegabytes = 2048;      // the oldest rows go beyond this; 0 or less: no size limit
 };
 
+// Section [Web]: the read-only web part. Paths are taken relative to the
+// settings file's folder. Read only, never written back; the values are
+// checked where they are used.
+struct WebSettings {
+    std::string Listen;                 // HOST:PORT; empty: no web part
+    std::string User, PasswordFile;     // basic authentication, the password read from its file
+    std::string CertFile, KeyFile;      // TLS, both PEM
+
+    bool enabled() const { return !Listen.empty(); }
+};
+
 struct Settings {  // every key, with its default
     std::string FormCaption = "Quenmark QV 1.0";
     int Comm = 0;  // as read; may lie outside 0..255 (see CommInRange)
@@ -70,6 +81,7 @@ struct Settings {  // every key, with its default
     CsvScales Csv;
     MqttSettings Mqtt;
     StoreSettings Store;
+    WebSettings Web;
 };
 
 bool CommInRange(int comm);  // 0..255

@@ -40,6 +40,8 @@ public:
 
     const std::string& path() const { return path_; }
     bool failing() const { return writer_.failing(); }
+    // Readings handed over and not yet written to the file.
+    std::int64_t pendingRows() { return static_cast<std::int64_t>(inbox_.waitingReports() + writer_.pendingRows()); }
 
 private:
     void reportDecoded(const Reading& reading, bool shown) override;

@@ -65,3 +65,9 @@ void StoreInbox::tell(StoreNotice notice)
     const std::lock_guard lock(mutex_);
     notices_.push_back(std::move(notice));
 }
+
+std::size_t StoreInbox::waitingReports()
+{
+    std::lock_guard lock(mutex_);
+    return waitingReports_;
+}

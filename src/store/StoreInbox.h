@@ -57,6 +57,8 @@ public:
     void requestSync();
     void requestStop();
     std::vector<StoreNotice> takeNotices();
+    // Reports handed over and not yet taken by the writer.
+    std::size_t waitingReports();
 
     // --- the writer's thread ------------------------------------------------
     // Everything handed over so far; waits for a request first when `wait`.

@@ -39,6 +39,7 @@ void StoreWriter::handle(const InboxBatch& batch)
     } else if (batch.sync && !failing_) {
         Flush();  // a failing store is retried by the tick only, not at line rate
     }
+    pendingRows_ = pending_.rows().size();
 }
 
 void StoreWriter::Add(const InboxItem& item)

@@ -49,6 +49,8 @@ public:
     void finish();
 
     bool failing() const { return failing_; }
+    // Rows taken in and not yet written; read from any thread.
+    std::size_t pendingRows() const { return pendingRows_; }
 
 private:
     void Add(const InboxItem& item);
@@ -67,6 +69,7 @@ private:
     std::unique_ptr<StoreDatabase> db_;
     std::string path_;  // empty while the history has no name
     std::atomic<bool> failing_ = false;
+    std::atomic<std::size_t> pendingRows_ = 0;
     bool fileRemoved_ = false;  // under our feet, since the last write
     std::int64_t untoldReports_ = 0, untoldEvents_ = 0;
     std::optional<std::int64_t> dropsToldMs_;
