@@ -4,12 +4,12 @@
 set -euo pipefail
 purpose=${1:-build}
 
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic libqcustomplot-dev libqcustomplot2.1-qt6 libsqlite3-dev libmosquitto-dev)
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic libqcustomplot-dev libqcustomplot2.1-qt6 libsqlite3-dev libmosquitto-dev libmicrohttpd-dev)
 # The Debian package's dependency list comes from dpkg-shlibdeps (dpkg-dev),
 # which finds the executables with file; the tests build the package too.
 packaging=(file dpkg-dev)
 case "$purpose" in
-  test) packages+=(libgtest-dev libgmock-dev mosquitto openssl "${packaging[@]}") ;;
+  test) packages+=(libgtest-dev libgmock-dev mosquitto openssl curl "${packaging[@]}") ;;
   run)  packages+=(xvfb) ;;
   package) packages+=("${packaging[@]}") ;;
   build) ;;
