@@ -66,10 +66,10 @@ TEST_F(WebData, TheStreamTellsEachReadingEventAndChangeOfTheAlarmsAsItHappens)
     stream.send("GET /api/stream HTTP/1.1\r\nHost: x\r\n\r\n");
     ASSERT_TRUE(stream.readUntil("text/event-stream"));
     Feed(AlarmReport());
-    const auto told = stream.readUntil("event: alarms\ndata: [{\"name\":\"ALARM\"");
-    ASSERT_TRUE(told);
-    EXPECT_NE(told->find("event: reading\ndata: {\"seq\":1,"), std::string::npos);
-    EXPECT_NE(told->find("event: event\ndata: {"), std::string::npos);
+    EXPECT_TRUE(stream.readUntil("event: reading\ndata: {\"seq\":1,"));
+    EXPECT_TRUE(stream.readUntil("event: alarms\ndata: [{\"name\":\"ALARM\""));
+    EXPECT_TRUE(stream.readUntil("event: event\ndata: {\"seq\":"));
+    EXPECT_TRUE(stream.readUntil("\"kind\":\"alarm_raised\""));
     core->WriteRemark(QStringLiteral("seen on the stream"));
     EXPECT_TRUE(stream.readUntil("\"text\":\"seen on the stream\""));
 }
