@@ -18,7 +18,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (line.version) {
-        std::printf("quenmark %s\n", QUENMARK_VERSION);
+        std::fputs(VersionText("quenmark").c_str(), stdout);
         return 0;
     }
     return line.headless ? RunHeadless(argc, argv, line) : RunWindow(argc, argv, line);

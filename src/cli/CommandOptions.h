@@ -1,8 +1,10 @@
 #pragma once
-// The one way every Quenmark program reads its command line, so that they
-// all take the same words: "--name VALUE" or "--name=VALUE", "-h" for
-// "--help", "--" before arguments that begin with a dash. Any other word
-// that begins with a dash is an unknown option, refused rather than guessed.
+// The one way every Quenmark program reads its command line (Qt's parser),
+// so that they all take the same words: "--name VALUE" or "--name=VALUE",
+// "-h" for "--help", "--" before arguments that begin with a dash. A name
+// may also be written with one dash, as Qt's own "-platform" is. Any other
+// word that begins with a dash is an unknown option, refused rather than
+// guessed.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,3 +36,6 @@ CommandWords ReadCommandWords(const std::vector<std::string>& words, const std::
 // Says on standard error what is wrong and how the program is called (the
 // usage line ends with its line feed), and gives the status to exit with.
 int RefuseCommandLine(std::string_view program, std::string_view error, std::string_view usageLine);
+
+// What --version prints: the program's name and version, and its licence.
+std::string VersionText(std::string_view program);

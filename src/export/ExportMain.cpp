@@ -30,6 +30,10 @@ int main(int argc, char** argv)
         std::cout << ExportHelpText();
         return 0;
     }
+    if (parsed.version) {
+        std::cout << VersionText("quenmark-export");
+        return 0;
+    }
     if (!parsed.error.empty())
         return RefuseCommandLine("quenmark-export", parsed.error, ExportUsageLine());
     const ExportResult result = RunExport(parsed.options);

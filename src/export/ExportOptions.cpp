@@ -74,6 +74,7 @@ ParsedExportArguments ParseExportArguments(const std::vector<std::string>& argum
         return parsed;
     };
     const CommandWords words = ReadCommandWords(arguments, {{"--help", ""},
+                                                            {"--version", ""},
                                                             {"--events", ""},
                                                             {"--from", "a value"},
                                                             {"--to", "a value"},
@@ -84,6 +85,10 @@ ParsedExportArguments ParseExportArguments(const std::vector<std::string>& argum
     for (const GivenOption& option : words.options) {
         if (option.name == "--help") {
             parsed.help = true;
+            return parsed;
+        }
+        if (option.name == "--version") {
+            parsed.version = true;
             return parsed;
         }
         if (option.name == "--events") {
@@ -128,6 +133,7 @@ std::string ExportHelpText()
            "  --events          the events (date time, kind, text) instead of the readings\n"
            "  --out FILE        writes FILE (replaced only when the export is complete);\n"
            "                    default: standard output\n"
+           "  --version         the version and the licence\n"
            "  -h, --help        this text\n"
            "\n"
            "Readings: one row per stored row. Columns: date and time of arrival, local time with\n"

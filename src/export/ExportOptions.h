@@ -28,6 +28,7 @@ std::optional<std::int64_t> ParseLocalDateTime(std::string_view text);
 struct ParsedExportArguments {
     ExportOptions options;
     bool help = false;
+    bool version = false;
     std::string error;  // for the user; empty when the arguments are good
 };
 

@@ -28,6 +28,7 @@ constexpr const char* HelpBody =
     "\n"
     "  --out FOLDER      writes into FOLDER instead\n"
     "  --utf8            converts the texts from code page 932 to UTF-8\n"
+    "  --version         the version and the licence\n"
     "  -h, --help        this text\n"
     "\n"
     "Exit status: 0 done, 1 a file could not be read or written, 64 bad options.\n";
@@ -81,7 +82,7 @@ void Print(std::FILE* stream, const QString& text)
 int main(int argc, char** argv)
 {
     const CommandWords words = ReadCommandWords(std::vector<std::string>(argv + 1, argv + argc),
-                                                {{"--help", ""}, {"--utf8", ""}, {"--out", "a folder"}});
+                                                {{"--help", ""}, {"--version", ""}, {"--utf8", ""}, {"--out", "a folder"}});
     if (!words.error.empty())
         return RefuseCommandLine("quenmark-split", words.error, UsageLine);
     SplitRequest request;
@@ -89,6 +90,10 @@ int main(int argc, char** argv)
         if (option.name == "--help") {
             std::fputs(UsageLine, stdout);
             std::fputs(HelpBody, stdout);
+            return Done;
+        }
+        if (option.name == "--version") {
+            std::fputs(VersionText("quenmark-split").c_str(), stdout);
             return Done;
         }
         if (option.name == "--utf8")

@@ -53,6 +53,7 @@ const std::map<std::string, FlagSetter>& flagOptions()
         {"--quiet", [](SimOptions& o) { o.verbosity = SimOptions::Verbosity::Quiet; }},
         {"--verbose", [](SimOptions& o) { o.verbosity = SimOptions::Verbosity::Verbose; }},
         {"--help", [](SimOptions& o) { o.showHelp = true; }},
+        {"--version", [](SimOptions& o) { o.showVersion = true; }},
     };
     return options;
 }
@@ -163,6 +164,7 @@ Output:
   --verbose            also print every report sent and every byte received
   --drain-ms N         at the end, wait up to N ms (default 2000) until the
                        reader has taken the last bytes
+  --version            show the version and the licence
   -h, --help           show this text
 
 Standard output starts with "link PATH -> DEVICE" (or "device PATH") once the

@@ -24,6 +24,7 @@ struct SimOptions {
     bool waitForReader = false;
     Verbosity verbosity = Verbosity::Normal;
     bool showHelp = false;
+    bool showVersion = false;
 
     // Throws std::invalid_argument with a message for the user.
     static SimOptions parse(const std::vector<std::string>& arguments);

@@ -43,6 +43,10 @@ int main(int argc, char* argv[])
         std::fputs(SimOptions::helpText().c_str(), stdout);
         return 0;
     }
+    if (options.showVersion) {
+        std::fputs(VersionText("quenmark-unit-sim").c_str(), stdout);
+        return 0;
+    }
     try {
         return simulate(options);
     } catch (const std::exception& error) {
