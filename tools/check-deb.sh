@@ -137,8 +137,7 @@ LogName=/var/lib/quenmark/press1.log
 [Devices]
 COM1=/var/lib/quenmark/unit-line
 INI
-# The service's user writes the file back at exit.
-chroot "$root" chown quenmark:quenmark /etc/quenmark/press1.ini
+cp "$root/etc/quenmark/press1.ini" "$work/press1.ini"
 # chroot runs the program in its own process: $! is the program.
 echo "\$ chroot --userspec=quenmark:quenmark quenmark-unit-sim --link /var/lib/quenmark/unit-line &"
 chroot --userspec=quenmark:quenmark "$root" quenmark-unit-sim --link /var/lib/quenmark/unit-line >/dev/null &
@@ -157,8 +156,8 @@ history=$root/var/lib/quenmark/press1.Log
 head -n 3 "$history"
 echo "... $(wc -l <"$history") records"
 grep -q 'Comm Open Complete Port.1' "$history"
-# Written back at exit by the service's user, in its folder.
-in_root ls -l /etc/quenmark/press1.ini
+# Headless, the settings file is only read.
+cmp "$root/etc/quenmark/press1.ini" "$work/press1.ini"
 
 step "the unit template under systemd (the root booted with systemd-nspawn)"
 kill -INT "$simulator"; wait "$simulator" || true; simulator=
@@ -204,6 +203,10 @@ systemctl start quenmark@nohistory
 sleep 7
 echo "nohistory: $(state quenmark@nohistory)"
 journalctl -o cat --no-pager -u quenmark@press1 -u quenmark@nohistory
+# The program's own lines at their priorities: the problems alone at warning.
+journalctl -p warning -o cat --no-pager -t quenmark >/journal-warnings.log
+journalctl -p info -o cat --no-pager -t quenmark >/journal-info.log
+echo "warnings:  $(grep -c . /journal-warnings.log) of $(grep -c . /journal-info.log) lines"
 CHECK
 chmod +x "$root/usr/local/bin/service-check"
 cat >"$root/etc/systemd/system/service-check.service" <<'UNIT'
@@ -228,6 +231,9 @@ grep -q 'crashed: *ActiveState=active.*NRestarts=1' "$root/service-check.log"
 grep -q 'stopped: *ActiveState=inactive.*ExecMainStatus=0' "$root/service-check.log"
 grep -q 'locked: *ActiveState=failed.*ExecMainStatus=3 NRestarts=0' "$root/service-check.log"
 grep -q 'nohistory: *ActiveState=failed.*ExecMainStatus=2 NRestarts=0' "$root/service-check.log"
+grep -q 'set LogName in \[LogFile\]' "$root/journal-warnings.log"
+grep -q 'System Started' "$root/journal-info.log"
+if grep -q 'System Started' "$root/journal-warnings.log"; then exit 1; fi
 
 step "the package builds as the README says, and installs and runs on a clean Debian 12"
 printf '%s\n' "${timings[@]}" "$SECONDS s  in all"

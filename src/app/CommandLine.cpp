@@ -57,10 +57,12 @@ std::string UsageText()
            "  --dashboard       open the dashboard at start beside the main window\n"
            "  --settings PATH   the settings file (default: the executable's path with\n"
            "                    .ini appended); one running program per settings file\n"
-           "  --version         print the version and exit\n"
+           "  --version         print the version and the licence and exit\n"
            "  -h, --help        print this help and exit\n"
            "\n"
-           "Exit status: 0 ended normally; 1 the settings could not be written back;\n"
+           "Headless, the settings file is only read; the window writes it back at exit.\n"
+           "\n"
+           "Exit status: 0 ended normally; 1 the window could not write the settings back;\n"
            "2 no usable history file name (headless); 3 another Quenmark runs with the\n"
            "same settings file; 64 unreadable options.\n";
 }

@@ -3,6 +3,7 @@
 #include "app/ProgramRuns.h"
 #include "app/Recorder.h"
 #include "app/TerminationSignals.h"
+#include "headless/ConsoleLine.h"
 #include "headless/HeadlessApplication.h"
 #include "headless/HeadlessEventDispatcher.h"
 #include "history/HistoryName.h"
@@ -10,7 +11,7 @@
 #include "monitor/InstanceLock.h"
 #include "monitor/WallClock.h"
 
-#include <cstdio>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -21,7 +22,7 @@ void InstallLeanEventLoop()
     try {
         QCoreApplication::setEventDispatcher(new HeadlessEventDispatcher);
     } catch (const std::system_error& error) {
-        std::fprintf(stderr, "quenmark: %s; running on Qt's own event loop\n", error.what());
+        WriteConsoleLine(stderr, LinePriority::Warning, std::string(error.what()) + "; running on Qt's own event loop");
     }
 }
 
@@ -36,7 +37,7 @@ int RunHeadless(int& argc, char** argv, const CommandLine& line)
     const QString settingsPath = SettingsPathOf(line);
     const InstanceLock lock(settingsPath.toStdString());
     if (lock.heldByAnother()) {
-        std::fprintf(stderr, "quenmark: %s\n", lock.error().c_str());
+        WriteConsoleLine(stderr, LinePriority::Error, lock.error());
         return ExitAlreadyRunning;
     }
 
@@ -47,21 +48,19 @@ int RunHeadless(int& argc, char** argv, const CommandLine& line)
     HeadlessConsole& console = *recorder.console();
     running = &core;
     if (!lock.acquired())
-        console.say(QStringLiteral("running without the one-program lock: %1").arg(QString::fromStdString(lock.error())));
+        console.say(LinePriority::Warning, QStringLiteral("running without the one-program lock: %1")
+                                               .arg(QString::fromStdString(lock.error())));
 
     core.LoadSettings();
     const std::string problem = HistoryNameProblem(core.LogFileName().toStdString());
     if (!problem.empty()) {
-        console.say(QStringLiteral("%1: set LogName in [LogFile] of %2")
+        console.say(LinePriority::Error, QStringLiteral("%1: set LogName in [LogFile] of %2")
                         .arg(QString::fromStdString(problem), settingsPath));
         return ExitNoHistoryName;
     }
     recorder.startRecording();
     core.Start();
     QCoreApplication::exec();
-    const QString error = core.Finish();
-    if (error.isEmpty())
-        return 0;
-    console.say(error);
-    return ExitSettingsNotWritten;
+    core.Finish(MonitorCore::SettingsAtExit::LeftAlone);
+    return 0;
 }

@@ -18,6 +18,6 @@ class MonitorCore;
 // event loop ends, a dialog's too.
 void StopRunning(MonitorCore* core);
 
-// The settings file: the one named on the command line, or the executable's
-// path with ".ini" appended. Needs the application object.
+// The settings file: the one named on the command line, or the default one
+// (SettingsLocation.h), its folder made. Needs the application object.
 QString SettingsPathOf(const CommandLine& line);

@@ -1,6 +1,7 @@
 #include "headless/HeadlessApplication.h"
 
-#include <cstdio>
+#include "headless/ConsoleLine.h"
+
 #include <exception>
 
 bool HeadlessApplication::notify(QObject* receiver, QEvent* event)
@@ -8,9 +9,9 @@ bool HeadlessApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QCoreApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "quenmark: %s\n", error.what());
+        WriteConsoleLine(stderr, LinePriority::Error, error.what());
     } catch (...) {
-        std::fprintf(stderr, "quenmark: unknown error\n");
+        WriteConsoleLine(stderr, LinePriority::Error, "unknown error");
     }
     return false;
 }

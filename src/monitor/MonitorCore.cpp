@@ -137,7 +137,7 @@ void MonitorCore::Start()
     tick_->start();
 }
 
-QString MonitorCore::Finish()
+QString MonitorCore::Finish(SettingsAtExit settings)
 {
     if (finished_)
         return {};
@@ -145,7 +145,7 @@ QString MonitorCore::Finish()
     tick_->stop();
     ClosePort();
     QString error;
-    const bool written = WriteSettings(error);
+    const bool written = settings == SettingsAtExit::LeftAlone || WriteSettings(error);
     if (started_) {
         if (!written)
             Happen({.kind = EventKind::SettingsProblem, .text = ToAnsi(error), .recorded = true});

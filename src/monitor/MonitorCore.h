@@ -72,8 +72,10 @@ public:
     void Start();
     // Port closed, settings written back, history closed; once. Returns
     // the operator's text of a settings file that could not be written
-    // (also recorded in the history), empty when all went well.
-    QString Finish();
+    // (also recorded in the history), empty when all went well. Without a
+    // window nothing can have changed, so the file is left as it was.
+    enum class SettingsAtExit { WrittenBack, LeftAlone };
+    QString Finish(SettingsAtExit settings = SettingsAtExit::WrittenBack);
     // A stop signal asked the program to end: the port is closed at once,
     // and nothing may wait for an operator any more (no prompt, no box).
     void RequestStop();

@@ -186,22 +186,36 @@ TEST(HeadlessEndToEnd, AStopSignalWhileTheFirstRunPromptIsOpenEndsLikeAConfirmed
     EXPECT_FALSE(std::filesystem::exists(folder.historyFile()));
 }
 
-TEST(HeadlessEndToEnd, ASettingsFileThatCannotBeWrittenAfterAStopSignalIsToldAndTheProgramEnds)
+TEST(HeadlessEndToEnd, ASettingsFileThatCannotBeWrittenAfterAStopSignalIsToldAndTheWindowEnds)
 {
-    for (const Mode mode : {Mode::Window, Mode::Headless}) {
-        SCOPED_TRACE(mode == Mode::Window ? "window" : "headless");
-        MonitorFolder folder(QUENMARK_EXECUTABLE);
-        folder.writeSettings(folder.settingsText({}) + "[Alarm]\nSilenceSeconds=0\n");
-        MonitorRun run(folder);
-        run.startProgram(mode);
-        ASSERT_TRUE(run.waitForPortOpened()) << run.diagnostics();
-        std::filesystem::permissions(folder.settingsFile(), std::filesystem::perms::owner_read);
-        EXPECT_EQ(run.stopMonitor(SIGTERM), 1) << "no box waits for an operator\n" << run.diagnostics();
-        const std::string message = folder.settingsFile().string() + " に書き込めません";
-        EXPECT_NE(run.monitor().errors().find(message), std::string::npos) << run.monitor().errors();
-        // The same words in the history's code page 932.
-        const std::string recorded = folder.settingsFile().string()
-                                     + " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1";
-        EXPECT_EQ(run.history().countSystem(recorded), 1);
-    }
+    MonitorFolder folder(QUENMARK_EXECUTABLE);
+    folder.writeSettings(folder.settingsText({}) + "[Alarm]\nSilenceSeconds=0\n");
+    MonitorRun run(folder);
+    run.startProgram(Mode::Window);
+    ASSERT_TRUE(run.waitForPortOpened()) << run.diagnostics();
+    std::filesystem::permissions(folder.settingsFile(), std::filesystem::perms::owner_read);
+    EXPECT_EQ(run.stopMonitor(SIGTERM), 1) << "no box waits for an operator\n" << run.diagnostics();
+    const std::string message = folder.settingsFile().string() + " に書き込めません";
+    EXPECT_NE(run.monitor().errors().find(message), std::string::npos) << run.monitor().errors();
+    // The same words in the history's code page 932.
+    const std::string recorded = folder.settingsFile().string()
+                                 + " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1";
+    EXPECT_EQ(run.history().countSystem(recorded), 1);
+}
+
+// Nothing can change the settings without a window, so the administrator's
+// file stays as it was written, even one the program could not write.
+TEST(HeadlessEndToEnd, ARecordingLeavesItsSettingsFileByteForByteAsItWas)
+{
+    MonitorFolder folder(QUENMARK_EXECUTABLE);
+    const std::string settings = "; press 1, as the administrator wrote it\r\n" + folder.settingsText({})
+                                 + "[Alarm]\r\nSilenceSeconds=0\r\n";
+    folder.writeSettings(settings);
+    std::filesystem::permissions(folder.settingsFile(), std::filesystem::perms::owner_read);
+    MonitorRun run(folder);
+    run.startProgram(Mode::Headless);
+    ASSERT_TRUE(run.waitForPortOpened()) << run.diagnostics();
+    EXPECT_EQ(run.stopMonitor(SIGTERM), 0) << run.diagnostics();
+    EXPECT_EQ(folder.readSettings(), settings);
+    EXPECT_EQ(run.monitor().errors().find("に書き込めません"), std::string::npos) << run.monitor().errors();
 }

@@ -1,4 +1,5 @@
 #include "settings/Settings.h"
+#include "settings/SettingsLocation.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -413,6 +414,28 @@ TEST(Settings, SettingsFileSitsBesideTheExecutable)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.executable);
         EXPECT_EQ(SettingsPathFor(c.executable), c.settings);
+    }
+}
+
+TEST(Settings, AnInstalledProgramKeepsItsSettingsInTheUsersConfigurationFolder)
+{
+    struct Case {
+        ExecutablePlace place;
+        const char* settings;
+    };
+    const std::string home = "/home/op/.config";
+    const Case cases[] = {
+        {{"/home/op/quenmark/build/quenmark", true, home}, "/home/op/quenmark/build/quenmark.ini"},
+        {{"/opt/quenmark/quenmark", true, home}, "/opt/quenmark/quenmark.ini"},
+        {{"/opt/quenmark/quenmark", false, home}, "/home/op/.config/quenmark/quenmark.ini"},
+        // Root may write there, but the package manager owns the folder.
+        {{"/usr/bin/quenmark", true, "/root/.config"}, "/root/.config/quenmark/quenmark.ini"},
+        {{"/usr/local/bin/quenmark", false, home}, "/home/op/.config/quenmark/quenmark.ini"},
+        {{"/usr/local/bin/tools/quenmark", true, home}, "/usr/local/bin/tools/quenmark.ini"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place.path);
+        EXPECT_EQ(DefaultSettingsPath(c.place), c.settings);
     }
 }
 
