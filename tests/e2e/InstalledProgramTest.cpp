@@ -84,7 +84,7 @@ TEST(InstalledProgram, UnderTheJournalEachLineCarriesItsPriority)
     const std::string journal = "export JOURNAL_STREAM=$(stat -L -c %d:%i /dev/stderr); exec \"$0\" --headless";
     ChildProcess program({"/bin/sh", {"-c", journal, folder.executable().string()}, folder.path().string(), {}, {"DISPLAY"}});
     ASSERT_TRUE(SaysInTime(program, "<3>quenmark: Comm Open Error Port.1")) << program.errors();
-    EXPECT_NE(program.errors().find("<6>quenmark: System Started\n"), std::string::npos) << program.errors();
+    EXPECT_NE(program.errors().find("<6>quenmark: System Started [event 1]\n"), std::string::npos) << program.errors();
     program.signal(SIGTERM);
     EXPECT_EQ(program.waitForExit(MonitorRun::Patience), 0);
     program.collect();
