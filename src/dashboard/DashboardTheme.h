@@ -46,7 +46,7 @@ Sizes SizesFor(const QSize& screen);
 // The smallest the window can be made with these sizes: it follows the
 // screen, never the window's current size. With the smallest sizes it fits
 // a 1024x768 screen with room for a title bar and a panel.
-inline constexpr QSize SmallestMinimumSize{960, 640};
+inline constexpr QSize SmallestMinimumSize{1000, 640};
 QSize MinimumSizeFor(const Sizes& sizes);
 // The window's first size on a screen with this much room: most of it.
 QSize OpeningSize(const QRect& available, const Sizes& sizes);

@@ -101,23 +101,42 @@ DashboardWindow::~DashboardWindow()
     core_.removeObserver(*this);
 }
 
+namespace {
+
+constexpr int TrendLeastHeight = 200;
+// The events panel's width in text heights.
+constexpr int EventsWidthInText = 33;
+
+} // namespace
+
 // Rows across the whole width, which the value names, the lamp captions
 // and the alarm list's columns need on a small screen: the values, the
-// lamps, the alarm list (or a past range's alarms), the events, the trend.
+// lamps, the alarm list (or a past range's alarms), the trend beside the
+// events.
 void DashboardWindow::arrange()
 {
     auto* values = new QHBoxLayout;
     for (ValueTile* tile : tiles_)
         values->addWidget(tile);
 
-    auto* lists = new QSplitter(Qt::Vertical, this);
-    lists->setChildrenCollapsible(false);
-    lists->addWidget(alarms_);
-    lists->addWidget(explorer_->alarmTable());
-    lists->addWidget(events_);
-    lists->addWidget(trend_);
-    // Shares rather than pixels: the window is not laid out yet.
-    lists->setSizes({2500, 2500, 1500, 3000});
+    auto* alarms = new QWidget(this);
+    auto* alarmsColumn = new QVBoxLayout(alarms);
+    alarmsColumn->setContentsMargins(0, 0, 0, 0);
+    alarmsColumn->addWidget(alarms_);
+    alarmsColumn->addWidget(explorer_->alarmTable());
+    past_ = new QSplitter(Qt::Horizontal, this);
+    past_->setChildrenCollapsible(false);
+    past_->addWidget(trend_);
+    past_->addWidget(events_);
+    // Its plots would ask for more than a small screen has left; they draw
+    // in what they are given.
+    trend_->setMinimumHeight(TrendLeastHeight);
+
+    auto* history = new QSplitter(Qt::Vertical, this);
+    history->setChildrenCollapsible(false);
+    history->addWidget(alarms);
+    history->addWidget(past_);
+    history->setSizes({2000, 3000});
 
     auto* actions = new QHBoxLayout;
     actions->addWidget(explorer_);
@@ -127,9 +146,9 @@ void DashboardWindow::arrange()
     auto* column = new QVBoxLayout(this);
     column->addWidget(header_);
     column->addWidget(banner_);
-    column->addLayout(values, 2);
+    column->addLayout(values, 1);
     column->addWidget(lamps_);
-    column->addWidget(lists, 7);
+    column->addWidget(history, 5);
     column->addLayout(actions);
 }
 
@@ -266,6 +285,9 @@ void DashboardWindow::openOnScreen()
     const QRect room = screen()->availableGeometry();
     resize(DashboardTheme::OpeningSize(room, DashboardTheme::SizesFor(screen()->size())));
     move(room.center() - rect().center());
+    // The events as wide as their columns need, the trend the rest.
+    const int events = DashboardTheme::SizesFor(screen()->size()).text * EventsWidthInText;
+    past_->setSizes({width() - events, events});
     connect(windowHandle(), &QWindow::screenChanged, this, &DashboardWindow::fitToScreen);
 }
 

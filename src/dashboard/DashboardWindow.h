@@ -27,6 +27,7 @@ class MonitorCore;
 class QLabel;
 class RecentEvents;
 class QPushButton;
+class QSplitter;
 class QTimer;
 class TrendRecorder;
 class TrendView;
@@ -111,6 +112,7 @@ private:
     AlarmList* alarms_;
     EventsPanel* events_;
     TrendView* trend_;
+    QSplitter* past_ = nullptr;  // the trend beside the events
     HistoryExplorer* explorer_;
     QPushButton* exportButton_;
     QPointer<ExportDialog> exportDialog_;

@@ -44,7 +44,6 @@ void FindCutCells(const QTableView& table, QStringList& found)
 {
     const int margin = 2 * (table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1);
     const QAbstractItemModel& model = *table.model();
-    const QFontMetrics metrics(table.font());
     for (int column = 0; column < model.columnCount(); ++column) {
         if (table.isColumnHidden(column))
             continue;
@@ -55,7 +54,10 @@ void FindCutCells(const QTableView& table, QStringList& found)
         if (QFontMetrics(table.horizontalHeader()->font()).horizontalAdvance(heading) + margin > table.columnWidth(column))
             found << QStringLiteral("%1: heading \"%2\" cut").arg(Describe(table), heading);
         for (int row = 0; row < model.rowCount(); ++row) {
-            const QString text = model.index(row, column).data().toString();
+            const QModelIndex cell = model.index(row, column);
+            const QVariant font = cell.data(Qt::FontRole);
+            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : table.font());
+            const QString text = cell.data().toString();
             if (metrics.horizontalAdvance(text) + margin > table.columnWidth(column))
                 found << QStringLiteral("%1: cell \"%2\" cut").arg(Describe(table), text);
         }

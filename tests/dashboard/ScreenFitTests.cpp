@@ -52,9 +52,10 @@ TEST_F(ScreenFit, OpensToMostOfTheScreenItIsOn)
     }
 }
 
-TEST_P(OnEachScreen, NothingIsCutOrOutOfSightWithTheBannerAndEveryAlarm)
+TEST_P(OnEachScreen, NothingIsCutOrOutOfSightWithTheBannerAndAlarmsInEachState)
 {
     OpenOn(GetParam().screen);
+    ShowEveryAlarmState();
     FallSilent();
     ASSERT_TRUE(window->banner()->isVisible());
     Show(GetParam().shown);

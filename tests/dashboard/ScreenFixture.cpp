@@ -30,6 +30,19 @@ DashboardWindow& ScreenFit::OpenOn(const char* screen, const std::string& report
     return *window;
 }
 
+void ScreenFit::ShowEveryAlarmState()
+{
+    // The alarms of the second status byte, then those of the first too.
+    const std::string secondByte = "220045123050002000350400FC0x\n";
+    const std::string bothBytes = "2200451230500020003504020C0x\n";
+    core->AssembleReceived(secondByte);
+    tracker->acknowledgeAll();
+    core->AssembleReceived(bothBytes);
+    core->AssembleReceived(secondByte);
+    window->showLatest();
+    window->refresh();
+}
+
 void ScreenFit::PressF11()
 {
     QTest::keyClick(window.get(), Qt::Key_F11);

@@ -20,6 +20,9 @@ inline const std::string AllAlarmsReport = "220045123050002000350402000x\n";
 class ScreenFit : public CoreFixture {
 protected:
     DashboardWindow& OpenOn(const char* screen, const std::string& report = AllAlarmsReport);
+    // Alarms in each state in the list: raised and acknowledged, raised
+    // and not, cleared and not acknowledged.
+    void ShowEveryAlarmState();
     void PressF11();
     void FallSilent();
     bool FillsItsScreen() const;
