@@ -9,7 +9,7 @@ packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fo
 # which finds the executables with file; the tests build the package too.
 packaging=(file dpkg-dev)
 case "$purpose" in
-  test) packages+=(libgtest-dev libgmock-dev mosquitto openssl curl "${packaging[@]}") ;;
+  test) packages+=(libgtest-dev libgmock-dev mosquitto openssl curl prometheus chromium qt6-websockets-dev "${packaging[@]}") ;;
   run)  packages+=(xvfb) ;;
   package) packages+=("${packaging[@]}") ;;
   build) ;;

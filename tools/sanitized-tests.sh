@@ -27,4 +27,6 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrument
 
 cmake -S . -B "$folder" -G Ninja -DQUENMARK_TESTS=ON -DQUENMARK_SANITIZE="$sanitizers"
 cmake --build "$folder" --parallel "$(nproc)"
-ctest --test-dir "$folder" --output-on-failure --parallel "$(nproc)" "$@"
+# A browser per test is heavy and checks the page, not our memory: the
+# plain pass runs those tests.
+ctest --test-dir "$folder" --output-on-failure --parallel "$(nproc)" --label-exclude browser "$@"

@@ -34,6 +34,7 @@ void WebFeed::reportDecoded(const Reading& reading, bool)
     figures_.values = reading.values;
     figures_.lamps = reading.page.LampOn;
     figures_.lastReportMs = reading.timeMilliseconds;
+    state_.addToTrend(reading.timeMilliseconds, reading.values);
     state_.setReading(ReadingJson(RowOf(reading)));
     Refresh();
 }

@@ -1,5 +1,6 @@
 #include "web/WebRoutes.h"
 
+#include "web/LivePage.h"
 #include "web/MetricsText.h"
 #include "web/ReadingsExport.h"
 
@@ -71,6 +72,8 @@ std::optional<std::int64_t> QueryTime(const std::string& text)
 WebReply WebRoutes::operator()(const WebRequest& request) const
 {
     const std::string& path = request.path;
+    if (path == "/")
+        return Page();
     if (path == "/metrics") {
         WebReply reply;
         reply.contentType = "text/plain; version=0.0.4; charset=utf-8";
@@ -87,9 +90,24 @@ WebReply WebRoutes::operator()(const WebRequest& request) const
         return Events(request);
     if (path == "/api/readings")
         return Readings(request);
+    if (path == "/api/trend")
+        return Json(site_.state.trendJson());
     if (path == "/api/stream")
         return Stream();
     return WebReply::Text(404, "Not found");
+}
+
+WebReply WebRoutes::Page() const
+{
+    WebReply reply;
+    reply.contentType = "text/html; charset=utf-8";
+    reply.body = LivePageHtml();
+    // Everything the page needs is in it: nothing may come from elsewhere.
+    reply.headers.emplace_back("Content-Security-Policy",
+                               "default-src 'none'; script-src 'unsafe-inline'; style-src 'unsafe-inline'; "
+                               "connect-src 'self'; img-src 'self' data:; base-uri 'none'; frame-ancestors 'none'");
+    reply.headers.emplace_back("Referrer-Policy", "no-referrer");
+    return reply;
 }
 
 WebReply WebRoutes::Events(const WebRequest& request) const

@@ -1,6 +1,8 @@
 #include "web/WebState.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 void WebState::onNews(std::function<void()> news)
 {
@@ -15,6 +17,38 @@ void WebState::setReading(std::string json)
         reading_ = json;
     }
     Broadcast("reading", json);
+}
+
+void WebState::addToTrend(std::int64_t timeMs, const ReportValues& values)
+{
+    const std::int64_t second = timeMs - timeMs % 1000;
+    std::lock_guard lock(mutex_);
+    if (!trend_.empty() && trend_.back().secondMs == second)
+        trend_.back().values = values;
+    else
+        trend_.push_back({second, values});
+    // A clock set back leaves older seconds behind the newest: they go too.
+    while (!trend_.empty() && (trend_.front().secondMs <= second - TrendSpanMs || trend_.front().secondMs > second))
+        trend_.pop_front();
+    if (trend_.empty())
+        trend_.push_back({second, values});
+}
+
+std::string WebState::trendJson() const
+{
+    std::lock_guard lock(mutex_);
+    std::string json = "[";
+    for (const TrendSecond& point : trend_) {
+        json += (json.size() > 1 ? ",[" : "[") + std::to_string(point.secondMs);
+        for (std::size_t k = 0; k < point.values.size(); ++k) {
+            char text[64] = "null";
+            if (std::isfinite(point.values[k]))
+                std::snprintf(text, sizeof text, "%.*f", DecimalsOf(ReportValueFields[k]), point.values[k]);
+            json += std::string(",") + text;
+        }
+        json += ']';
+    }
+    return json + ']';
 }
 
 void WebState::setAlarms(std::string json)

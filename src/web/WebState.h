@@ -32,6 +32,12 @@ struct WebFigures {
     std::optional<std::int64_t> publishPending; // none without a publisher
 };
 
+// One second of the trend: the last reading's values in that second.
+struct TrendSecond {
+    std::int64_t secondMs = 0;
+    ReportValues values{};
+};
+
 // The live stream's messages carry increasing numbers; a client starts
 // after the newest one it was given.
 struct StreamMessage {
@@ -43,6 +49,7 @@ class WebState {
 public:
     static constexpr std::size_t KeptEvents = 1000;
     static constexpr std::size_t KeptMessages = 4096;
+    static constexpr std::int64_t TrendSpanMs = 3600 * 1000;
 
     // `news` is called, on the core's thread, after each new stream message;
     // it must not wait.
@@ -50,6 +57,8 @@ public:
 
     // --- the core's thread ----------------------------------------------
     void setReading(std::string json);
+    // The reading's values into the trend of the last hour.
+    void addToTrend(std::int64_t timeMs, const ReportValues& values);
     void setAlarms(std::string json);
     void addEvent(std::int64_t seq, std::string json);
     void setFigures(const WebFigures& figures);
@@ -63,6 +72,8 @@ public:
     std::string alarmsJson() const;
     // The kept events numbered above `after`, oldest first, as a JSON array.
     std::string eventsAfter(std::int64_t after) const;
+    // [[second, value1, ..., value7], ...], oldest first, null where unreadable.
+    std::string trendJson() const;
     WebFigures figures() const;
     std::string storePath() const;
     // The newest stream message's number: a new stream starts there.
@@ -79,6 +90,7 @@ private:
     std::string reading_ = "null";
     std::string alarms_ = "[]";
     std::deque<std::pair<std::int64_t, std::string>> events_;
+    std::deque<TrendSecond> trend_;
     WebFigures figures_;
     std::string storePath_;
     std::deque<StreamMessage> messages_;

@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+
 HttpProbe::HttpProbe(int port)
 {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -66,6 +69,34 @@ std::optional<std::string> HttpProbe::readUntil(const std::string& text, std::ch
         if (!ReadSome(deadline, ended))
             return std::nullopt;
     return received_;
+}
+
+std::string HttpProbe::readAnswer(std::chrono::milliseconds limit)
+{
+    const auto head = readUntil("\r\n\r\n", limit);
+    if (!head)
+        return received_;
+    const std::size_t bodyStart = head->find("\r\n\r\n") + 4;
+    std::string lower = head->substr(0, bodyStart);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::size_t field = lower.find("content-length:");
+    if (field == std::string::npos)
+        return readToEnd(limit);
+    const std::size_t length = std::stoul(lower.substr(field + 15));
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool ended = false;
+    while (received_.size() < bodyStart + length && ReadSome(deadline, ended)) {
+    }
+    return received_;
+}
+
+std::string HttpProbe::takeSome(std::chrono::milliseconds limit)
+{
+    bool ended = false;
+    ReadSome(std::chrono::steady_clock::now() + limit, ended);
+    std::string taken;
+    taken.swap(received_);
+    return taken;
 }
 
 bool HttpProbe::closedByServer(std::chrono::milliseconds limit)

@@ -21,6 +21,12 @@ public:
     // Reads until `text` has arrived; what arrived, or none at the limit.
     std::optional<std::string> readUntil(const std::string& text,
                                          std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // One answer with a Content-Length, for servers that keep the
+    // connection open after it; what arrived by the limit otherwise.
+    std::string readAnswer(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // What arrived within the limit (at least one read's worth, if any
+    // came), taken out of what was received.
+    std::string takeSome(std::chrono::milliseconds limit);
     // True when the server closed the connection within the limit.
     bool closedByServer(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
