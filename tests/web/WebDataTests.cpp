@@ -120,3 +120,32 @@ TEST_F(WebData, WithoutAStoreTheRangeIsNotFound)
     ASSERT_TRUE(StartWeb());
     EXPECT_EQ(StatusOf(Get("/api/readings?from=0")), 404);
 }
+
+TEST_F(WebData, TheTrendKeepsTheLastReadingOfEachSecond)
+{
+    ASSERT_TRUE(StartWeb());
+    const std::int64_t second = core->NowMilliseconds();
+    Feed(ExampleReport());
+    Feed(OtherReport());  // the same second: it stands for it
+    clock.now = clock.now.addSecs(1);
+    Feed(ExampleReport());
+    const QJsonArray trend = JsonOf(Get("/api/trend")).array();
+    ASSERT_EQ(trend.size(), 2);
+    EXPECT_EQ(trend.at(0).toArray().at(0).toInteger(), second);
+    EXPECT_EQ(trend.at(0).toArray().at(1).toDouble(), 199.0);
+    EXPECT_EQ(trend.at(1).toArray().at(0).toInteger(), second + 1000);
+    EXPECT_EQ(trend.at(1).toArray().at(1).toDouble(), 220.0);
+}
+
+TEST_F(WebData, ThePageIsSelfContainedAndMayFetchNothingFromElsewhere)
+{
+    ASSERT_TRUE(StartWeb());
+    const std::string answer = Get("/");
+    EXPECT_EQ(StatusOf(answer), 200);
+    EXPECT_NE(answer.find("Content-Type: text/html"), std::string::npos);
+    EXPECT_NE(answer.find("Content-Security-Policy: default-src 'none';"), std::string::npos);
+    const std::string page = BodyOf(answer);
+    EXPECT_NE(page.find("new EventSource(\"/api/stream\")"), std::string::npos);
+    for (const char* outside : {"http:", "https:", " src=", "@import", "url("})
+        EXPECT_EQ(page.find(outside, page.find("<body>")), std::string::npos) << outside;
+}
