@@ -39,7 +39,14 @@ silent() { echo silent > "$control"; }
 key() { xdotool windowfocus --sync "$dashboard" key --clearmodifiers "$@"; }
 picture() { sleep 1; import -window root "docs/dashboard-$1-$size.png"; echo "wrote docs/dashboard-$1-$size.png"; }
 
-# One display: a minute of trend, then each picture in turn.
+# Waits for second S of the next minute: the explorer steps by whole minutes.
+at_second() {
+  local wait=$(( (60 + $1 - $(date +%s) % 60) % 60 ))
+  sleep $(( wait == 0 ? 60 : wait ))
+}
+
+# One display: a minute of trend, then each picture in turn, all within one
+# minute of the clock for the history picture to show it.
 shoot() {
   size=$1 display=$2
   pids=()
@@ -74,7 +81,8 @@ INI
   main=$(xdotool search --sync --name 'Quenmark QV 1.0 \(simulated unit\)$' | head -n 1)
   dashboard=$(xdotool search --sync --name 'Dashboard$' | head -n 1)
   xdotool windowmove --sync "$dashboard" 0 0 windowsize --sync "$dashboard" "${size%x*}" "${size#*x}"
-  sleep 60
+  sleep 40
+  at_second 2
 
   # Raised and acknowledged, cleared but not acknowledged, raised.
   lamps "ALARM" "Water 1"
@@ -91,6 +99,14 @@ INI
   sleep 16
   picture silence
   lamps
+
+  # The minute just gone, in the 1 minute window.
+  at_second 5
+  key 1
+  key alt+Left
+  sleep 2
+  picture history
+  key Escape
 
   if [ "$size" = "${sizes[-1]}" ]; then
     xdotool windowraise "$main"

@@ -35,6 +35,11 @@ EventsPanel::EventsPanel(RemarkWriter writeRemark, QWidget* parent)
     // Fitting the columns to thousands of rows at every event costs more
     // than it gains: a screenful tells the width.
     header->setResizeContentsPrecision(50);
+    // The header measures its columns again only when asked: rows that come
+    // later with a longer text would be cut.
+    for (EventRows* rows : {live_, history_})
+        connect(rows, &QAbstractItemModel::rowsInserted, header,
+                [header] { QMetaObject::invokeMethod(header, "resizeSections"); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(caption_);

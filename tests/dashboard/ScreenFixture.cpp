@@ -35,12 +35,19 @@ void ScreenFit::ShowEveryAlarmState()
     // The alarms of the second status byte, then those of the first too.
     const std::string secondByte = "220045123050002000350400FC0x\n";
     const std::string bothBytes = "2200451230500020003504020C0x\n";
-    core->AssembleReceived(secondByte);
-    tracker->acknowledgeAll();
-    core->AssembleReceived(bothBytes);
-    core->AssembleReceived(secondByte);
-    window->showLatest();
-    window->refresh();
+    // Drawn after each step, as a person would see it: a column sized to
+    // its contents must follow the rows that come later.
+    const auto step = [this](const std::function<void()>& change) {
+        change();
+        window->showLatest();
+        window->refresh();
+        window->repaint();
+        QCoreApplication::processEvents();
+    };
+    step([&] { core->AssembleReceived(secondByte); });
+    step([this] { tracker->acknowledgeAll(); });
+    step([&] { core->AssembleReceived(bothBytes); });
+    step([&] { core->AssembleReceived(secondByte); });
 }
 
 void ScreenFit::PressF11()
