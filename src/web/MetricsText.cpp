@@ -2,11 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
-namespace {
-
-// A label value as the text format writes it.
-std::string Escaped(const std::string& text)
+std::string MetricsLabelValue(const std::string& text)
 {
     std::string escaped;
     for (const char c : text) {
@@ -21,6 +19,8 @@ std::string Escaped(const std::string& text)
     return escaped;
 }
 
+namespace {
+
 std::string Number(double value)
 {
     if (std::isnan(value))
@@ -30,51 +30,47 @@ std::string Number(double value)
     return text;
 }
 
-class Writer {
-public:
-    explicit Writer(const std::string& unit) : unit_("unit=\"" + Escaped(unit) + "\"") {}
+struct Sample {
+    double value;
+    std::string label{};  // beside the unit's, as `name="value"`; empty: none
+};
+using Samples = std::vector<Sample>;
 
-    void family(const char* name, const char* type, const char* help)
-    {
-        name_ = name;
-        text_ += std::string("# HELP ") + name + ' ' + help + "\n# TYPE " + name + ' ' + type + '\n';
-    }
-    void sample(double value, const std::string& label = {})
-    {
-        text_ += name_ + '{' + unit_ + (label.empty() ? "" : "," + label) + "} " + Number(value) + '\n';
-    }
-    void one(const char* name, const char* type, const char* help, double value)
-    {
-        family(name, type, help);
-        sample(value);
-    }
-    const std::string& text() const { return text_; }
-
-private:
-    std::string unit_, name_, text_;
+struct Family {
+    const char* name;
+    const char* type;
+    const char* help;
+    std::function<Samples(const WebFigures&)> samples;  // none where the unit has no such figure
 };
 
-double Value(const WebFigures& figures, ReportValue which, double scale = 1.0)
+std::function<Samples(const WebFigures&)> Value(ReportValue which, double scale = 1.0)
 {
-    return ValueOf(*figures.values, which) * scale;
+    return [which, scale](const WebFigures& f) {
+        return f.values ? Samples{{ValueOf(*f.values, which) * scale}} : Samples{};
+    };
 }
 
-void WriteValues(Writer& out, const WebFigures& f)
+std::function<Samples(const WebFigures&)> Count(std::optional<std::int64_t> WebFigures::*count)
+{
+    return [count](const WebFigures& f) {
+        return f.*count ? Samples{{static_cast<double>(*(f.*count))}} : Samples{};
+    };
+}
+
+Samples Temperatures(const WebFigures& f)
 {
     if (!f.values)
-        return;
-    out.one("quenmark_dc_voltage_volts", "gauge", "DC voltage of the latest report.", Value(f, ReportValue::DcVoltage));
-    out.one("quenmark_dc_current_amperes", "gauge", "DC current of the latest report.", Value(f, ReportValue::DcCurrent));
-    out.one("quenmark_hf_current_amperes", "gauge", "HF current of the latest report.", Value(f, ReportValue::HfCurrent));
-    out.one("quenmark_output_setting_ratio", "gauge", "Output setting of the latest report, 0 to 1.",
-            Value(f, ReportValue::OutputSetting, 0.01));
-    out.one("quenmark_frequency_hertz", "gauge", "Frequency of the latest report.", Value(f, ReportValue::Frequency, 1000.0));
-    out.family("quenmark_temperature_celsius", "gauge", "Temperatures of the latest report.");
-    out.sample(Value(f, ReportValue::Temperature1), "sensor=\"1\"");
-    out.sample(Value(f, ReportValue::Temperature2), "sensor=\"2\"");
-    out.family("quenmark_lamp_on", "gauge", "1 while the lamp is lit in the latest report.");
-    for (std::size_t i = 0; i < LampCount; ++i)
-        out.sample(f.lamps[i] ? 1 : 0, "lamp=\"" + Escaped(ReportLamps()[i].name) + '"');
+        return {};
+    return {{ValueOf(*f.values, ReportValue::Temperature1), "sensor=\"1\""},
+            {ValueOf(*f.values, ReportValue::Temperature2), "sensor=\"2\""}};
+}
+
+Samples Lamps(const WebFigures& f)
+{
+    Samples samples;
+    for (std::size_t i = 0; f.values && i < LampCount; ++i)
+        samples.push_back({f.lamps[i] ? 1.0 : 0.0, "lamp=\"" + MetricsLabelValue(ReportLamps()[i].name) + '"'});
+    return samples;
 }
 
 int StateNumber(AlarmState state)
@@ -88,42 +84,66 @@ int StateNumber(AlarmState state)
     return 0;
 }
 
-void WriteAlarms(Writer& out, const WebFigures& f)
+Samples Alarms(const WebFigures& f)
 {
-    out.family("quenmark_alarm_state", "gauge",
-               "0 normal, 1 raised, 2 acknowledged, 3 cleared and not acknowledged.");
+    Samples samples;
     for (int alarm = 0; alarm < AlarmTracker::AlarmCount; ++alarm) {
         if (alarm < static_cast<int>(LampCount) && !ReportLamps()[alarm].alarm)
             continue;
-        out.sample(StateNumber(f.alarms[alarm]), "alarm=\"" + Escaped(AlarmTracker::AlarmName(alarm)) + '"');
+        samples.push_back({static_cast<double>(StateNumber(f.alarms[alarm])),
+                           "alarm=\"" + MetricsLabelValue(AlarmTracker::AlarmName(alarm)) + '"'});
     }
+    return samples;
 }
 
-void WriteRoad(Writer& out, const WebFigures& f)
+const std::vector<Family>& Families()
 {
-    out.one("quenmark_reports_total", "counter", "Decoded reports since the program started.",
-            static_cast<double>(f.reportsTotal));
-    out.one("quenmark_ng_total", "counter", "Broken lines since the program started.", static_cast<double>(f.ngTotal));
-    out.one("quenmark_port_open", "gauge", "1 while the serial port is open.", f.portOpen ? 1 : 0);
-    out.one("quenmark_silent", "gauge", "1 while the open port brings no report.", f.silent ? 1 : 0);
-    if (f.lastReportMs != 0)
-        out.one("quenmark_last_report_timestamp_seconds", "gauge", "Arrival of the latest report, Unix time.",
-                static_cast<double>(f.lastReportMs) / 1000.0);
-    if (f.storePending)
-        out.one("quenmark_store_pending_rows", "gauge", "Readings waiting to be written to the store.",
-                static_cast<double>(*f.storePending));
-    if (f.publishPending)
-        out.one("quenmark_publish_pending", "gauge", "Messages waiting for the MQTT broker.",
-                static_cast<double>(*f.publishPending));
+    static const std::vector<Family> families = {
+        {"quenmark_dc_voltage_volts", "gauge", "DC voltage of the latest report.", Value(ReportValue::DcVoltage)},
+        {"quenmark_dc_current_amperes", "gauge", "DC current of the latest report.", Value(ReportValue::DcCurrent)},
+        {"quenmark_hf_current_amperes", "gauge", "HF current of the latest report.", Value(ReportValue::HfCurrent)},
+        {"quenmark_output_setting_ratio", "gauge", "Output setting of the latest report, 0 to 1.",
+         Value(ReportValue::OutputSetting, 0.01)},
+        {"quenmark_frequency_hertz", "gauge", "Frequency of the latest report.", Value(ReportValue::Frequency, 1000.0)},
+        {"quenmark_temperature_celsius", "gauge", "Temperatures of the latest report.", Temperatures},
+        {"quenmark_lamp_on", "gauge", "1 while the lamp is lit in the latest report.", Lamps},
+        {"quenmark_alarm_state", "gauge", "0 normal, 1 raised, 2 acknowledged, 3 cleared and not acknowledged.",
+         Alarms},
+        {"quenmark_reports_total", "counter", "Decoded reports since the program started.",
+         Count(&WebFigures::reportsTotal)},
+        {"quenmark_ng_total", "counter", "Broken lines since the program started.", Count(&WebFigures::ngTotal)},
+        {"quenmark_port_open", "gauge", "1 while the serial port is open.",
+         [](const WebFigures& f) { return Samples{{f.portOpen ? 1.0 : 0.0}}; }},
+        {"quenmark_silent", "gauge", "1 while the open port brings no report.",
+         [](const WebFigures& f) { return Samples{{f.silent ? 1.0 : 0.0}}; }},
+        {"quenmark_last_report_timestamp_seconds", "gauge", "Arrival of the latest report, Unix time.",
+         [](const WebFigures& f) {
+             return f.lastReportMs != 0 ? Samples{{static_cast<double>(f.lastReportMs) / 1000.0}} : Samples{};
+         }},
+        {"quenmark_store_pending_rows", "gauge", "Readings waiting to be written to the store.",
+         Count(&WebFigures::storePending)},
+        {"quenmark_publish_pending", "gauge", "Messages waiting for the MQTT broker.",
+         Count(&WebFigures::publishPending)},
+    };
+    return families;
 }
 
-}  // namespace
+} // namespace
 
-std::string MetricsText(const WebFigures& figures, const std::string& unit)
+std::string MetricsText(const std::vector<UnitFigures>& units)
 {
-    Writer out(unit);
-    WriteValues(out, figures);
-    WriteAlarms(out, figures);
-    WriteRoad(out, figures);
-    return out.text();
+    std::string text;
+    for (const Family& family : Families()) {
+        std::string series;
+        for (const UnitFigures& unit : units) {
+            const std::string unitLabel = "unit=\"" + MetricsLabelValue(unit.unit) + '"';
+            for (const Sample& sample : family.samples(unit.figures))
+                series += std::string(family.name) + '{' + unitLabel + (sample.label.empty() ? "" : "," + sample.label)
+                          + "} " + Number(sample.value) + '\n';
+        }
+        if (!series.empty())
+            text += std::string("# HELP ") + family.name + ' ' + family.help + "\n# TYPE " + family.name + ' '
+                    + family.type + '\n' + series;
+    }
+    return text;
 }

@@ -30,7 +30,7 @@ WebFeed::~WebFeed()
 
 void WebFeed::reportDecoded(const Reading& reading, bool)
 {
-    ++figures_.reportsTotal;
+    ++*figures_.reportsTotal;
     figures_.values = reading.values;
     figures_.lamps = reading.page.LampOn;
     figures_.lastReportMs = reading.timeMilliseconds;
@@ -41,7 +41,7 @@ void WebFeed::reportDecoded(const Reading& reading, bool)
 
 void WebFeed::reportRefused(int)
 {
-    ++figures_.ngTotal;
+    ++*figures_.ngTotal;
     Refresh();
 }
 

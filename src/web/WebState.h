@@ -23,8 +23,9 @@ struct WebFigures {
     std::optional<ReportValues> values;  // the latest reading's; none before the first
     LampStates lamps{};
     std::array<AlarmState, AlarmTracker::AlarmCount> alarms{};
-    std::int64_t reportsTotal = 0;  // decoded reports since the program started
-    std::int64_t ngTotal = 0;       // broken lines since the program started
+    // Decoded reports and broken lines since the program started; none
+    // where they are not known (the plant overview's units).
+    std::optional<std::int64_t> reportsTotal = 0, ngTotal = 0;
     bool portOpen = false;
     bool silent = false;
     std::int64_t lastReportMs = 0;              // 0: none yet
