@@ -74,6 +74,7 @@ std::string MqttClient::start(const Options& options, Listener& listener)
 {
     listener_ = &listener;
     retryStep_ = options.retryStep;
+    subscriptions_ = options.subscriptions;
     mosq_ = mosquitto_new(options.clientId.c_str(), true, this);
     if (!mosq_)
         return "cannot make an MQTT client: " + std::string(std::strerror(errno));
@@ -95,9 +96,12 @@ std::string MqttClient::Configure(const Options& options)
     mosquitto_connect_callback_set(mosq_, &MqttClient::OnConnect);
     mosquitto_disconnect_callback_set(mosq_, &MqttClient::OnDisconnect);
     mosquitto_publish_callback_set(mosq_, &MqttClient::OnPublish);
+    mosquitto_message_callback_set(mosq_, &MqttClient::OnMessage);
     mosquitto_max_inflight_messages_set(mosq_, static_cast<unsigned>(options.maxInflight));
-    int rc = mosquitto_will_set(mosq_, options.willTopic.c_str(), static_cast<int>(options.willPayload.size()),
-                                options.willPayload.data(), 1, true);
+    int rc = options.willTopic.empty()
+                 ? MOSQ_ERR_SUCCESS
+                 : mosquitto_will_set(mosq_, options.willTopic.c_str(), static_cast<int>(options.willPayload.size()),
+                                      options.willPayload.data(), 1, true);
     if (rc == MOSQ_ERR_SUCCESS && !options.user.empty())
         rc = mosquitto_username_pw_set(mosq_, options.user.c_str(), OrNull(options.password));
     if (rc != MOSQ_ERR_SUCCESS)
@@ -250,7 +254,17 @@ void MqttClient::OnConnect(mosquitto* mosq, void* self, int code)
     // libmosquitto's log is only wanted for what makes a try fail; at line
     // rate it would format two lines a message.
     mosquitto_log_callback_set(mosq, nullptr);
+    // The session is clean: what was subscribed to is asked for again.
+    for (const std::string& filter : client.subscriptions_)
+        mosquitto_subscribe(mosq, nullptr, filter.c_str(), 1);
     client.listener_->connected();
+}
+
+void MqttClient::OnMessage(mosquitto*, void* self, const struct mosquitto_message* message)
+{
+    const std::string payload(static_cast<const char*>(message->payload),
+                              static_cast<std::size_t>(message->payloadlen));
+    static_cast<MqttClient*>(self)->listener_->arrived(message->topic, payload, message->retain);
 }
 
 void MqttClient::OnDisconnect(mosquitto*, void* self, int code)

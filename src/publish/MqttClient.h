@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct mosquitto;
 
@@ -37,6 +38,11 @@ public:
         virtual void disconnected(int code) = 0;
         // The message is acknowledged (QoS 1, 2) or sent (QoS 0).
         virtual void published(int messageId) = 0;
+        // A message on a topic of Options::subscriptions.
+        virtual void arrived(const std::string& topic, const std::string& payload, bool retained)
+        {
+            (void)topic, (void)payload, (void)retained;
+        }
     };
 
     struct Options {
@@ -46,7 +52,9 @@ public:
         std::string clientId;
         std::string user, password;
         std::string caFile, certFile, keyFile;
-        std::string willTopic, willPayload;  // retained, QoS 1
+        std::string willTopic, willPayload;  // retained, QoS 1; no topic: no will
+        // Topic filters subscribed to (QoS 1) at every accepted connection.
+        std::vector<std::string> subscriptions;
         int maxInflight = 100;
         // The unit of the waits between tries; tests shorten it.
         std::chrono::milliseconds retryStep{1000};
@@ -91,11 +99,13 @@ private:
     static void OnConnect(mosquitto*, void* self, int code);
     static void OnDisconnect(mosquitto*, void* self, int code);
     static void OnPublish(mosquitto*, void* self, int messageId);
+    static void OnMessage(mosquitto*, void* self, const struct mosquitto_message* message);
     static void OnLog(mosquitto*, void* self, int level, const char* text);
 
     Listener* listener_ = nullptr;
     mosquitto* mosq_ = nullptr;
     std::chrono::milliseconds retryStep_{1000};
+    std::vector<std::string> subscriptions_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable stopped_;
