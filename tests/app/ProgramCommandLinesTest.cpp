@@ -105,7 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"SplitOutWithoutFolder", QUENMARK_SPLIT, {"@/press.Log", "--out"}},
                       Case{"SimulatorShortOption", QUENMARK_UNIT_SIM, {"--link", "@/unit-line", "-V"}},
                       Case{"SimulatorStrayArgument", QUENMARK_UNIT_SIM, {"--link", "@/unit-line", "stray"}},
-                      Case{"SimulatorUnknownOption", QUENMARK_UNIT_SIM, {"--link", "@/unit-line", "--frobnicate"}}),
+                      Case{"SimulatorUnknownOption", QUENMARK_UNIT_SIM, {"--link", "@/unit-line", "--frobnicate"}},
+                      Case{"PlantShortOption", QUENMARK_PLANT, {"--settings", "@/unit.ini", "-V"}},
+                      Case{"PlantStrayArgument", QUENMARK_PLANT, {"--settings", "@/unit.ini", "stray"}},
+                      Case{"PlantWithoutSettings", QUENMARK_PLANT, {}},
+                      Case{"PlantUnknownOption", QUENMARK_PLANT, {"--frobnicate", "--settings", "@/unit.ini"}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST_P(CommandLineAnswer, IsTheOneOfTheTable)
@@ -158,5 +162,11 @@ INSTANTIATE_TEST_SUITE_P(
         Answer{"SimulatorValuesJoinedAndApart", QUENMARK_UNIT_SIM,
                {"--link=@/unit-line", "--count", "1", "--interval-ms=0", "--drain-ms", "0", "--quiet"}, 0, "sent reports=1",
                ""},
-        Answer{"SimulatorValueMissing", QUENMARK_UNIT_SIM, {"--link"}, ExitUsage, "", "--link needs a value"}),
+        Answer{"SimulatorValueMissing", QUENMARK_UNIT_SIM, {"--link"}, ExitUsage, "", "--link needs a value"},
+        Answer{"PlantVersion", QUENMARK_PLANT, {"--version"}, 0, Licence, ""},
+        Answer{"PlantHelp", QUENMARK_PLANT, {"-h"}, 0, "  --settings PATH", ""},
+        Answer{"PlantSettingsJoined", QUENMARK_PLANT, {"--settings=@/nohistory.ini"}, 2, "",
+               "must name the broker ([MQTT] Host) and where to listen ([Web] Listen)"},
+        Answer{"PlantSettingsMissing", QUENMARK_PLANT, {"--settings", "@/none.ini"}, 2, "",
+               "cannot read the settings file"}),
     [](const ::testing::TestParamInfo<Answer>& info) { return std::string(info.param.name); });
