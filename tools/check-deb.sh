@@ -4,13 +4,16 @@
 # copied twice. In the build root, the README's package commands (its block
 # under "Install, either the Debian package") run on a copy of this working
 # tree, and nothing else is installed; without dpkg-dev the same build
-# then refuses to make the package. The package they made goes with apt
+# then refuses to make the package. lintian checks the package they made
+# (no error, no warning, nothing pedantic), which then goes with apt
 # into the other, the run root, which then runs the program (options, the
 # refusal without a history name, a short headless recording of the
-# simulator as the service's user) and is booted with systemd-nspawn, on a
+# simulator as the service's user, a start from a shell that keeps its
+# settings in ~/.config) and is booted with systemd-nspawn, on a
 # network of its own, to drive the unit template (start, publishing to a
 # mosquitto broker in the root that a subscriber reads back, restart after
-# a crash, stop, no restart after a configuration error). Needs root and
+# a crash, stop, no restart after a configuration error, the program's
+# lines at their priorities in the journal). Needs root and
 # the Debian archive; not part of the test suite. Prints how long each step
 # took.
 # Usage: tools/check-deb.sh [FOLDER]   (default build-pkg/check-deb, made
@@ -49,7 +52,7 @@ readme_package_commands() {
 
 step "host tools"
 missing=()
-for p in debootstrap systemd-container; do
+for p in debootstrap systemd-container lintian; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -95,6 +98,10 @@ dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
 dpkg-deb --field "$deb" Depends | grep -q libqt6core6
 
+step "lintian on the package"
+lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$deb"
+echo "lintian: clean"
+
 step "no package without dpkg-dev, whose dpkg-shlibdeps makes the Depends: line"
 mount -t proc proc "$build_root/proc"
 chroot "$build_root" apt-get remove -y -q dpkg-dev >"$work/build-root-remove.log" 2>&1
@@ -122,6 +129,16 @@ in_root ls -ld /etc/quenmark /var/lib/quenmark /usr/lib/systemd/system/quenmark@
 step "run"
 in_root quenmark --version
 in_root quenmark --help
+for program in quenmark quenmark-export quenmark-split quenmark-unit-sim; do
+  in_root test -f "/usr/share/man/man1/$program.1.gz" -a -e "/usr/share/bash-completion/completions/$program"
+done
+
+step "an installed program started from a shell keeps its settings in ~/.config"
+status=0
+in_root env HOME=/root quenmark --headless || status=$?
+[ "$status" -eq 2 ]
+in_root ls -l /root/.config/quenmark/quenmark.ini.lock
+if [ -e "$root/usr/bin/quenmark.ini.lock" ]; then exit 1; fi
 
 printf '[Port]\nComm=1\n' >"$root/etc/quenmark/nohistory.ini"
 status=0

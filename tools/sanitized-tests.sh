@@ -28,5 +28,6 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrument
 cmake -S . -B "$folder" -G Ninja -DQUENMARK_TESTS=ON -DQUENMARK_SANITIZE="$sanitizers"
 cmake --build "$folder" --parallel "$(nproc)"
 # A browser per test is heavy and checks the page, not our memory: the
-# plain pass runs those tests.
-ctest --test-dir "$folder" --output-on-failure --parallel "$(nproc)" --label-exclude browser "$@"
+# plain pass runs those tests. lintian judges the package of a release
+# build, which one of sanitized programs is not.
+ctest --test-dir "$folder" --output-on-failure --parallel "$(nproc)" --label-exclude 'browser|package-check' "$@"
