@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The bash completion of the Quenmark programs, as bash calls it: the word
 # being completed and the one before, the built programs first on PATH.
-# Usage: completion-test.sh COMPLETION_FILE BUILD_FOLDER
+# Usage: CompletionTest.sh COMPLETION_FILE PROGRAM_FOLDERS (a PATH list)
 set -uo pipefail
 export LC_ALL=C
 completion=$1
