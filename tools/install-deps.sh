@@ -4,14 +4,14 @@
 set -euo pipefail
 purpose=${1:-build}
 
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic libqcustomplot-dev libqcustomplot2.1-qt6 libsqlite3-dev libmosquitto-dev help2man libmicrohttpd-dev)
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic libqcustomplot-dev libqcustomplot2.1-qt6 libsqlite3-dev libmosquitto-dev libxlsxwriter-dev help2man libmicrohttpd-dev)
 # The Debian package's dependency list comes from dpkg-shlibdeps (dpkg-dev),
 # which finds the executables with file; the tests build the package too,
 # and check it with lintian. The manual pages are made with help2man and
 # read back with man.
 packaging=(file dpkg-dev lintian)
 case "$purpose" in
-  test) packages+=(libgtest-dev libgmock-dev mosquitto openssl man-db curl prometheus chromium qt6-websockets-dev "${packaging[@]}") ;;
+  test) packages+=(libgtest-dev libgmock-dev mosquitto openssl man-db python3-openpyxl curl prometheus chromium qt6-websockets-dev "${packaging[@]}") ;;
   run)  packages+=(xvfb) ;;
   package) packages+=("${packaging[@]}") ;;
   build) ;;

@@ -1,6 +1,9 @@
 // The export's speed: N rows (default 2,000,000) written into a store in a
 // temporary folder as the program's writer lays them out, then exported to
-// a file in that folder. Prints name=value lines.
+// a file in that folder, as CSV and as xlsx. The xlsx export runs in a
+// child process of its own, whose peak memory is printed for all N rows
+// and for a quarter of them: the same figure shows that a month of rows
+// (340 million) needs no more. Prints name=value lines.
 #include "export/Exporter.h"
 #include "store/SqliteStatement.h"
 #include "store/StoreSchema.h"
@@ -11,6 +14,9 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +66,28 @@ void FillStore(const std::string& path, std::int64_t rows)
     sqlite3_close(db);
 }
 
+// The xlsx export of the rows before `toMs` (`rows` of them, or any number
+// for -1), in a child process: its peak
+// resident memory in kilobytes, and its seconds.
+std::pair<long, double> XlsxExportAlone(ExportOptions options, std::int64_t toMs, std::int64_t rows)
+{
+    options.format = ExportFormat::Xlsx;
+    options.outPath += ".xlsx";
+    options.toMs = toMs;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const ExportResult result = RunExport(options);
+        _exit(result.status == ExportStatus::Done && (rows < 0 || result.rows == rows) ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the xlsx export failed");
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    return {usage.ru_maxrss, seconds.count()};
+}
+
 std::int64_t RowsFrom(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--rows")
@@ -87,9 +115,13 @@ int main(int argc, char** argv)
         const ExportResult result = RunExport(options);
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
         const auto bytes = std::filesystem::file_size(options.outPath);
-        std::filesystem::remove_all(folder);
         if (result.status != ExportStatus::Done || result.rows != rows)
             throw std::runtime_error("export failed: " + result.error);
+        // The bench's rows have their seq numbers (1 + repeats) apart.
+        const std::int64_t quarterMs = StartMs + (rows / 4 * 13 / 10) * ReportMs;
+        const auto [quarterKb, quarterSeconds] = XlsxExportAlone(options, quarterMs, -1);
+        const auto [allKb, allSeconds] = XlsxExportAlone(options, options.toMs, rows);
+        std::filesystem::remove_all(folder);
 
         const double perSecond = static_cast<double>(rows) / seconds.count();
         std::printf("export_rows=%lld\n", static_cast<long long>(rows));
@@ -97,6 +129,9 @@ int main(int argc, char** argv)
         std::printf("export_bytes_per_row=%.1f\n", static_cast<double>(bytes) / static_cast<double>(rows));
         std::printf("export_rows_per_second=%.0f\n", perSecond);
         std::printf("export_target=%s (at least 200000 rows a second)\n", perSecond >= 200000 ? "met" : "MISSED");
+        std::printf("xlsx_rows_per_second=%.0f\n", static_cast<double>(rows) / allSeconds);
+        std::printf("xlsx_peak_memory_kb=%ld (all rows), %ld (a quarter of them, %.1f s)\n", allKb, quarterKb,
+                    quarterSeconds);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quenmark-export-bench: %s\n", error.what());

@@ -41,7 +41,8 @@ std::optional<std::int64_t> LocalMilliseconds(std::tm fields)
 }
 
 constexpr const char* Usage =
-    "Usage: quenmark-export [--from TIME] [--to TIME] [--encoding utf8|cp932] [--events] [--out FILE] STORE.db\n";
+    "Usage: quenmark-export [--from TIME] [--to TIME] [--format csv|xlsx] [--encoding utf8|cp932] [--events]\n"
+    "                       [--out FILE] STORE.db\n";
 
 }  // namespace
 
@@ -79,6 +80,7 @@ ParsedExportArguments ParseExportArguments(const std::vector<std::string>& argum
                                                             {"--from", "a value"},
                                                             {"--to", "a value"},
                                                             {"--encoding", "a value"},
+                                                            {"--format", "a value"},
                                                             {"--out", "a value"}});
     if (!words.error.empty())
         return fail(words.error);
@@ -98,6 +100,10 @@ ParsedExportArguments ParseExportArguments(const std::vector<std::string>& argum
             if (!ms)
                 return fail(option.name + ": \"" + option.value + "\" is no local date and time like \"2026-12-16 08:00\" or \"2026-12-16T08:00:05\"");
             (option.name == "--from" ? options.fromMs : options.toMs) = *ms;
+        } else if (option.name == "--format") {
+            if (option.value != "csv" && option.value != "xlsx")
+                return fail("--format: \"" + option.value + "\" is neither csv nor xlsx");
+            options.format = option.value == "csv" ? ExportFormat::Csv : ExportFormat::Xlsx;
         } else if (option.name == "--encoding") {
             if (option.value != "utf8" && option.value != "cp932")
                 return fail("--encoding: \"" + option.value + "\" is neither utf8 nor cp932");
@@ -111,6 +117,10 @@ ParsedExportArguments ParseExportArguments(const std::vector<std::string>& argum
     if (words.arguments.size() > 1)
         return fail("only one store can be exported at a time");
     options.storePath = words.arguments.front();
+    if (options.format == ExportFormat::Xlsx && options.outPath.empty())
+        return fail("--format xlsx needs --out FILE");
+    if (options.format == ExportFormat::Xlsx && options.content == ExportContent::Events)
+        return fail("--events: an xlsx file has the events on a sheet of their own");
     if (options.fromMs >= options.toMs)
         return fail("--from must come before --to");
     return parsed;
@@ -124,11 +134,15 @@ std::string ExportUsageLine()
 std::string ExportHelpText()
 {
     return std::string(Usage) +
-           "Writes the readings (or the events) of a Quenmark reading store as CSV (RFC 4180, CR LF).\n"
+           "Writes the readings (or the events) of a Quenmark reading store as CSV (RFC 4180, CR LF),\n"
+           "or both as one spreadsheet file.\n"
            "\n"
            "  --from TIME       first reading to write, local time \"2026-12-16 08:00\", seconds\n"
            "                    optional, \"T\" instead of the blank accepted; default: the first\n"
            "  --to TIME         readings before this time (it is not included); default: the last\n"
+           "  --format F        csv (default) or xlsx: a Readings and an Events sheet, date-time\n"
+           "                    cells with milliseconds, numbers as numbers (needs --out); a full\n"
+           "                    sheet (1,048,576 rows) goes on on \"Readings 2\" and so on\n"
            "  --encoding E      utf8 (default, begins with a byte-order mark) or cp932\n"
            "  --events          the events (date time, kind, text) instead of the readings\n"
            "  --out FILE        writes FILE (replaced only when the export is complete);\n"

@@ -9,6 +9,7 @@
 
 enum class ExportEncoding { Utf8, Cp932 };
 enum class ExportContent { Readings, Events };
+enum class ExportFormat { Csv, Xlsx };
 
 struct ExportOptions {
     std::string storePath;
@@ -16,7 +17,8 @@ struct ExportOptions {
     std::int64_t fromMs = std::numeric_limits<std::int64_t>::min();
     std::int64_t toMs = std::numeric_limits<std::int64_t>::max();
     ExportEncoding encoding = ExportEncoding::Utf8;
-    ExportContent content = ExportContent::Readings;
+    ExportContent content = ExportContent::Readings;  // CSV: one or the other; xlsx has both
+    ExportFormat format = ExportFormat::Csv;
     std::string outPath;  // empty: standard output
 };
 

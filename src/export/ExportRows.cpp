@@ -17,21 +17,32 @@ std::string Encoded(const std::string& utf8, ExportEncoding encoding)
 
 }  // namespace
 
-void WriteReadingHeader(CsvOutput& out, ExportEncoding encoding)
+std::vector<std::string> ReadingHeaderNames()
 {
-    out.field("Date time");
+    std::vector<std::string> names{"Date time"};
     for (std::size_t i = 0; i < ReportValueCount; ++i) {
         const auto value = static_cast<ReportValue>(i);
-        out.field(Encoded(std::string(ReportValueName(value)) + " [" + std::string(ReportValueUnit(value)) + "]", encoding));
+        names.push_back(std::string(ReportValueName(value)) + " [" + std::string(ReportValueUnit(value)) + "]");
     }
-    for (const char* name : {"Status 1 (decimal)", "Status 2 (decimal)", "Alarms", "Repeats", "Last time"})
-        out.field(name);
+    names.insert(names.end(), {"Status 1 (decimal)", "Status 2 (decimal)", "Alarms", "Repeats", "Last time"});
+    return names;
+}
+
+std::vector<std::string> EventHeaderNames()
+{
+    return {"Date time", "Kind", "Text"};
+}
+
+void WriteReadingHeader(CsvOutput& out, ExportEncoding encoding)
+{
+    for (const std::string& name : ReadingHeaderNames())
+        out.field(Encoded(name, encoding));
     out.endRow();
 }
 
 void WriteEventHeader(CsvOutput& out, ExportEncoding)
 {
-    for (const char* name : {"Date time", "Kind", "Text"})
+    for (const std::string& name : EventHeaderNames())
         out.field(name);
     out.endRow();
 }

@@ -8,7 +8,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+// UTF-8, with the units: "DC voltage [V]".
+std::vector<std::string> ReadingHeaderNames();
+std::vector<std::string> EventHeaderNames();
 void WriteReadingHeader(CsvOutput& out, ExportEncoding encoding);
 void WriteEventHeader(CsvOutput& out, ExportEncoding encoding);
 

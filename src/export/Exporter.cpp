@@ -3,6 +3,7 @@
 #include "export/CsvOutput.h"
 #include "export/ExportFile.h"
 #include "export/ExportRows.h"
+#include "export/XlsxExport.h"
 #include "store/StoreReader.h"
 
 #include <optional>
@@ -64,6 +65,8 @@ bool ReadRows(StoreReader& reader, const ExportOptions& options, CsvOutput& out,
 
 ExportResult RunExport(const ExportOptions& options, const ExportProgress& progress, int fd)
 {
+    if (options.format == ExportFormat::Xlsx)
+        return RunXlsxExport(options, progress);
     std::string error;
     std::optional<StoreReader> reader = StoreReader::open(options.storePath, error);
     if (!reader)

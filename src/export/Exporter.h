@@ -1,5 +1,5 @@
 #pragma once
-// One export from the reading store to CSV, row by row from the database to
+// One export from the reading store to CSV or xlsx, row by row from the database to
 // the output through a large buffer. Used by quenmark-export and by the
 // dashboard's export (on a worker thread with a reader of its own).
 #include "export/ExportOptions.h"
@@ -21,5 +21,6 @@ struct ExportResult {
 using ExportProgress = std::function<bool(std::int64_t rows)>;
 constexpr std::int64_t ProgressEvery = 16384;
 
-// Writes to options.outPath, or to `fd` (standard output) when it is empty.
+// Writes to options.outPath, or to `fd` (standard output) when it is empty;
+// an xlsx file only to options.outPath (XlsxExport.h).
 ExportResult RunExport(const ExportOptions& options, const ExportProgress& progress = {}, int fd = 1);
