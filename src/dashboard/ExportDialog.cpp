@@ -38,6 +38,7 @@ ExportDialog::ExportDialog(std::string storePath, const QDateTime& from, const Q
       encoding_(new QComboBox(this)),
       readings_(new QRadioButton(QStringLiteral("Readings"), this)),
       events_(new QRadioButton(QStringLiteral("Events"), this)),
+      spreadsheet_(new QRadioButton(QStringLiteral("Both, as a spreadsheet (xlsx)"), this)),
       file_(new QLineEdit(this)),
       choose_(new QPushButton(QStringLiteral("Choose…"), this)),
       export_(new QPushButton(QStringLiteral("Export"), this)),
@@ -55,9 +56,13 @@ ExportDialog::ExportDialog(std::string storePath, const QDateTime& from, const Q
     auto* content = new QButtonGroup(this);
     content->addButton(readings_);
     content->addButton(events_);
+    content->addButton(spreadsheet_);
     auto* contentRow = new QHBoxLayout;
     contentRow->addWidget(readings_);
     contentRow->addWidget(events_);
+    contentRow->addWidget(spreadsheet_);
+    // A spreadsheet file has no encoding to choose.
+    connect(spreadsheet_, &QRadioButton::toggled, encoding_, [this](bool on) { encoding_->setEnabled(!on); });
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(file_);
     fileRow->addWidget(choose_);
@@ -99,6 +104,7 @@ ExportOptions ExportDialog::options() const
     options.toMs = to_->dateTime().toMSecsSinceEpoch();
     options.encoding = static_cast<ExportEncoding>(encoding_->currentData().toInt());
     options.content = events_->isChecked() ? ExportContent::Events : ExportContent::Readings;
+    options.format = spreadsheet_->isChecked() ? ExportFormat::Xlsx : ExportFormat::Csv;
     options.outPath = file_->text().toStdString();
     return options;
 }
@@ -114,7 +120,7 @@ void ExportDialog::setRange(const QDateTime& from, const QDateTime& to)
 void ExportDialog::chooseFile()
 {
     const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Export to"), file_->text(),
-                                                      QStringLiteral("CSV files (*.csv);;All files (*)"));
+                                                      QStringLiteral("CSV files (*.csv);;Spreadsheets (*.xlsx);;All files (*)"));
     if (!file.isEmpty())
         file_->setText(file);
 }
@@ -177,7 +183,8 @@ void ExportDialog::showEnd(int status, qint64 rows, const QString& error)
 
 void ExportDialog::setEditable(bool editable)
 {
-    for (QWidget* field : std::initializer_list<QWidget*>{from_, to_, encoding_, readings_, events_, file_, choose_, export_})
+    for (QWidget* field : std::initializer_list<QWidget*>{from_, to_, readings_, events_, spreadsheet_, file_, choose_, export_})
         field->setEnabled(editable);
+    encoding_->setEnabled(editable && !spreadsheet_->isChecked());
     cancel_->setText(editable ? QStringLiteral("Close") : QStringLiteral("Cancel"));
 }

@@ -31,6 +31,7 @@ public:
     QDateTimeEdit* toEdit() const { return to_; }
     QComboBox* encodingBox() const { return encoding_; }
     QRadioButton* eventsButton() const { return events_; }
+    QRadioButton* spreadsheetButton() const { return spreadsheet_; }
     QLineEdit* fileEdit() const { return file_; }
     QPushButton* exportButton() const { return export_; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -66,6 +67,7 @@ private:
     QComboBox* encoding_;
     QRadioButton* readings_;
     QRadioButton* events_;
+    QRadioButton* spreadsheet_;
     QLineEdit* file_;
     QPushButton* choose_;
     QPushButton* export_;

@@ -6,6 +6,7 @@
 #include "dashboard/ExportDialog.h"
 #include "export/ExportFixture.h"
 #include "export/ExportTask.h"
+#include "export/XlsxReadBack.h"
 #include "trends/TrendRecorder.h"
 
 #include <QComboBox>
@@ -86,6 +87,28 @@ TEST_F(DashboardExport, TheDialogWritesTheChosenRangeOnAWorkerThread)
     const StrictCsv events = ReadBack(QStringLiteral("events.csv"), false);
     ASSERT_GE(events.rows.size(), 2u);
     EXPECT_EQ(events.rows[0][1], "Kind");
+}
+
+TEST_F(DashboardExport, TheDialogOffersBothAsOneSpreadsheetFile)
+{
+    ExportDialog& dialog = OpenDialog();
+    for (std::int64_t second = 0; second < 3; ++second)
+        Report(second * 1000, 200.0 + static_cast<double>(second));
+    Tick(4000);
+    SetRange(dialog, 0, 2000);
+    dialog.spreadsheetButton()->setChecked(true);
+    EXPECT_FALSE(dialog.encodingBox()->isEnabled());
+    dialog.fileEdit()->setText(temp.file(QStringLiteral("dashboard.xlsx")));
+
+    ASSERT_TRUE(ExportAndWait(dialog)) << dialog.statusLabel()->text().toStdString();
+    std::vector<std::string> sheets;
+    for (const std::string& line : XlsxReadBack(temp.fileStd(QStringLiteral("dashboard.xlsx"))))
+        sheets.push_back(line.starts_with('[') ? line : line.substr(0, line.find("\tn:", line.find("\tn:") + 1)));
+    ASSERT_GE(sheets.size(), 5u);
+    EXPECT_EQ(sheets[0], "[Readings]");
+    EXPECT_EQ(sheets[2], "d:" + LocalText(0) + "\tn:200.0");
+    EXPECT_EQ(sheets[3], "d:" + LocalText(1000) + "\tn:201.0");
+    EXPECT_EQ(sheets[4], "[Events]");
 }
 
 TEST_F(DashboardExport, AMissingFileNameOrAnEmptyRangeIsSaidAndNothingStarts)

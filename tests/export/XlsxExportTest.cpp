@@ -2,10 +2,9 @@
 // back by openpyxl as a spreadsheet program reads them.
 #include "export/ExportFixture.h"
 #include "export/XlsxExport.h"
-#include "support/ChildProcess.h"
+#include "export/XlsxReadBack.h"
 
 #include <limits>
-#include <sstream>
 
 namespace {
 
@@ -13,19 +12,7 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 class XlsxExport : public ExportFixture {
 protected:
-    // The sheets as openpyxl gives them: "[name]", then a line per row.
-    std::vector<std::string> ReadBack(const std::string& path)
-    {
-        ChildProcess reader({"/usr/bin/python3", {READ_XLSX, path}});
-        EXPECT_EQ(reader.waitForExit(std::chrono::seconds(60)), 0);
-        reader.collect();
-        EXPECT_EQ(reader.errors(), "");
-        std::vector<std::string> lines;
-        std::istringstream text(reader.output());
-        for (std::string line; std::getline(text, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> ReadBack(const std::string& path) { return XlsxReadBack(path); }
     std::string Stamp(std::int64_t ms) const { return "d:" + LocalText(ms); }
 };
 
