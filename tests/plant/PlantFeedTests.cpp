@@ -3,8 +3,8 @@
 // every unit's retained state and its live readings.
 #include "plant/PlantFeed.h"
 #include "publish/Broker.h"
-#include "publish/ClientTries.h"
 #include "support/TemporaryFolder.h"
+#include "UnitClient.h"
 
 #include <gtest/gtest.h>
 
@@ -27,27 +27,6 @@ bool WaitUntil(const std::function<bool()>& done)
     }
     return true;
 }
-
-// A unit as the recorder publishes: its status and alarms retained.
-class UnitClient {
-public:
-    explicit UnitClient(int port)
-    {
-        auto options = TryOptions("127.0.0.1", port, 50ms);
-        options.clientId = "unit-press";
-        options.willTopic = "quenmark/press/status";
-        client_.start(options, tries_);
-    }
-    bool waitForConnections(int count) { return tries_.waitForConnections(count); }
-    void publish(const std::string& what, const std::string& payload, bool retain)
-    {
-        client_.publish("quenmark/press/" + what, payload, 1, retain);
-    }
-
-private:
-    ClientTries tries_;
-    MqttClient client_;
-};
 
 class PlantFeedTest : public ::testing::Test {
 protected:
@@ -89,7 +68,7 @@ TEST_F(PlantFeedTest, ABrokerThatComesUpAfterTheOverviewBringsTheUnitsRetainedSt
     ASSERT_TRUE(WaitUntil([&] { return !Told().empty(); })) << "the missing broker is told";
     ASSERT_TRUE(broker.start()) << broker.diagnostics();
     {
-        UnitClient unit(broker.port());
+        UnitClient unit(broker.port(), "press");
         ASSERT_TRUE(unit.waitForConnections(1));
         unit.publish("status", "online", true);
         unit.publish("alarms", R"([{"name":"F. High","state":"raised","raised":"2026-12-16T03:00:00.000+00:00","cleared":null}])",
@@ -112,7 +91,7 @@ TEST_F(PlantFeedTest, ABrokerRestartedUnderTheOverviewIsSubscribedToAgain)
 {
     ASSERT_TRUE(broker.start()) << broker.diagnostics();
     StartFeed(broker.port());
-    UnitClient unit(broker.port());
+    UnitClient unit(broker.port(), "press");
     ASSERT_TRUE(unit.waitForConnections(1));
     unit.publish("status", "online", true);
     ASSERT_TRUE(WaitUntil([&] { return Press() && Press()->status == "online"; }));
