@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -52,6 +53,13 @@ protected:
         unit.publish("status", "online", true);
         unit.publish("meta", MetaJson("press"), true);
         unit.publish("alarms", "[]", true);
+        // Readings are not kept by the broker: the overview must have
+        // subscribed (it has the retained status) before one is sent.
+        const auto limit = std::chrono::steady_clock::now() + 30s;
+        while (BodyOf(HttpGet(webPort, "/api/units")).find("\"unit\":\"press\"") == std::string::npos) {
+            ASSERT_LT(std::chrono::steady_clock::now(), limit) << plant->errors();
+            std::this_thread::sleep_for(50ms);
+        }
     }
 
     TemporaryFolder folder;

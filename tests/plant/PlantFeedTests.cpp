@@ -100,7 +100,11 @@ TEST_F(PlantFeedTest, ABrokerRestartedUnderTheOverviewIsSubscribedToAgain)
     ASSERT_TRUE(broker.start()) << broker.diagnostics();
     ASSERT_TRUE(unit.waitForConnections(2));
     ASSERT_TRUE(WaitUntil([&] { return Told().size() >= 3; })) << "lost, then connected again";
-    unit.publish("reading", R"({"seq":2,"time":"2026-12-16T03:00:02.000+00:00","dc_voltage":5.0})", false);
-    ASSERT_TRUE(WaitUntil([&] { return Press()->readingMs != 0; })) << "a reading after the restart arrives";
+    // Readings keep coming, as from a recorder: the broker keeps none for a
+    // subscription that it has not yet taken in.
+    ASSERT_TRUE(WaitUntil([&] {
+        unit.publish("reading", R"({"seq":2,"time":"2026-12-16T03:00:02.000+00:00","dc_voltage":5.0})", false);
+        return Press()->readingMs != 0;
+    })) << "a reading after the restart arrives";
     EXPECT_NE(Press()->readingText.find("\"dc_voltage\":5.0"), std::string::npos);
 }
