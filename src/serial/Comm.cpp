@@ -5,6 +5,7 @@
 #include "serial/LineSettings.h"
 #include "serial/SerialDevice.h"
 
+#include <cerrno>
 #include <climits>
 #include <stdexcept>
 #include <sys/ioctl.h>
@@ -103,6 +104,9 @@ void TComm::Open()
     if (IsOpen())
         return;
     const std::string path = DevicePath();
+    // An adapter named by what it is that is not plugged in.
+    if (path.empty() && !Devices_.entryOf(Port_).empty())
+        throw ECommOpenError(InvalidHandle, ENODEV, Devices_.entryOf(Port_));
     if (path.empty())
         throw ECommOpenError(InvalidHandle);
     if (const int error = Device_->open(path); error != 0)

@@ -115,6 +115,7 @@ public:
 
     // The port-number-to-device map that Port is looked up in.
     void setPortDevices(const PortDevices& devices) { Devices_ = devices; }
+    const PortDevices& portDevices() const { return Devices_; }
     // The device file the current Port names, empty when it names none.
     std::string DevicePath() const;
     std::string DevicePathOf(std::uint8_t port) const;

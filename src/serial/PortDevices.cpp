@@ -23,7 +23,7 @@ void PortDevices::set(int number, const std::string& device, const std::string& 
 {
     if (number < 1 || number > MaxPort || device.empty())
         return;
-    if (device.front() == '/' || baseDir.empty())
+    if (device.front() == '/' || baseDir.empty() || AdapterIdentity::Parse(device))
         entries_[number] = device;
     else
         entries_[number] = baseDir + (baseDir.back() == '/' ? "" : "/") + device;
@@ -31,9 +31,18 @@ void PortDevices::set(int number, const std::string& device, const std::string& 
 
 std::string PortDevices::pathOf(int number) const
 {
-    if (auto it = entries_.find(number); it != entries_.end())
-        return it->second;
-    return builtInPathOf(number);
+    const auto it = entries_.find(number);
+    if (it == entries_.end())
+        return builtInPathOf(number);
+    if (const auto identity = AdapterIdentity::Parse(it->second))
+        return identity->FindDevice(folders_);
+    return it->second;
+}
+
+std::string PortDevices::entryOf(int number) const
+{
+    const auto it = entries_.find(number);
+    return it == entries_.end() ? std::string() : it->second;
 }
 
 std::string PortDevices::builtInPathOf(int number)

@@ -1,7 +1,12 @@
 #pragma once
 // Which device file a port number names. Numbers come from the operator's
 // world ("COM7"); devices are Linux paths. Entries given explicitly (from the
-// settings file's Devices section) win over the built-in ranges.
+// settings file's Devices section) win over the built-in ranges. An entry
+// may name a USB adapter by what it is ("usb:0403:6001", with ":SERIAL", or
+// a /dev/serial/by-id/ path): it names whichever device that adapter has
+// now, looked up in sysfs at each asking.
+#include "serial/UsbAdapters.h"
+
 #include <map>
 #include <string>
 
@@ -14,8 +19,16 @@ public:
     void set(int number, const std::string& device, const std::string& baseDir = {});
 
     // The device file of port `number`, or the empty string when the number
-    // names no device (0, out of range, or outside every built-in range).
+    // names no device (0, out of range, or outside every built-in range) or
+    // its adapter is not plugged in.
     std::string pathOf(int number) const;
+    // What the entry of `number` says (a path or an adapter's identity),
+    // empty without an entry.
+    std::string entryOf(int number) const;
+
+    // Where adapters are looked for; tests lay out folders of their own.
+    void setSystemFolders(const SystemFolders& folders) { folders_ = folders; }
+    const SystemFolders& systemFolders() const { return folders_; }
 
     // The explicit entries, ordered by number.
     const std::map<int, std::string>& entries() const { return entries_; }
@@ -30,4 +43,5 @@ public:
 
 private:
     std::map<int, std::string> entries_;
+    SystemFolders folders_;
 };

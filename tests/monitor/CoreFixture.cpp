@@ -1,5 +1,6 @@
 #include "monitor/CoreFixture.h"
 
+#include "serial/Comm.h"
 #include "support/HistoryText.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,11 @@ MonitorCore& CoreFixture::Start(const QByteArray& extra)
         MonitorCore::Environment{clock, counter, temp.file(QStringLiteral("quenmark.ini"))});
     core->addObserver(log);
     core->LoadSettings();
+    if (systemFolders) {
+        PortDevices devices = core->Comm1->portDevices();
+        devices.setSystemFolders(*systemFolders);
+        core->Comm1->setPortDevices(devices);
+    }
     core->Start();
     return *core;
 }

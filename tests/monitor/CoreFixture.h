@@ -6,6 +6,7 @@
 #include "monitor/MonitorCore.h"
 #include "monitor/MonitorObserver.h"
 #include "monitor/Reading.h"
+#include "serial/UsbAdapters.h"
 #include "support/ExampleReports.h"
 #include "support/FakeCounter.h"
 #include "support/FakeWallClock.h"
@@ -57,6 +58,9 @@ protected:
     // from hanging.
     static bool WaitFor(const std::function<bool()>& done);
 
+    // Where the core's adapters named by identity are looked for, when the
+    // test lays out its own sysfs and device folder.
+    std::optional<SystemFolders> systemFolders;
     TempDir temp;
     FakeWallClock clock;
     FakeCounter counter;

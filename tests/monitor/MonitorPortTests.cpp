@@ -3,8 +3,10 @@
 #include "monitor/CoreFixture.h"
 
 #include "serial/Comm.h"
+#include "serial_ports/FakeSysfs.h"
 #include "support/PseudoTerminal.h"
 
+#include <QDir>
 #include <QFile>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -99,6 +101,50 @@ TEST_F(CoreFixture, ALostDeviceIsOpenedAgainOnceItIsBackAndItsReportsAreRecorded
 
     second.send(ExampleReport());
     EXPECT_TRUE(WaitFor([this] { return core->ReceivedCount() == 1; }));
+}
+
+TEST_F(CoreFixture, AnAdapterNamedByWhatItIsIsOpenedAgainUnderTheNameItComesBackWith)
+{
+    FakeSysfs sysfs;
+    sysfs.LoadTree("two-ftdi.tree");
+    const QString dev = temp.file(QStringLiteral("dev"));
+    ASSERT_TRUE(QDir().mkpath(dev));
+    systemFolders = SystemFolders{.sysfs = sysfs.RootPath(), .dev = dev.toStdString()};
+    auto first = std::make_unique<PseudoTerminal>();
+    PointLink(dev + "/ttyUSB0", first->slavePath());
+    StartOnDevice(33, QStringLiteral("usb:0403:6001:A1B2C3"));
+    ASSERT_TRUE(core->PortOpened());
+
+    // Unplugged: the device and its sysfs entry go.
+    first->closeMaster();
+    ASSERT_TRUE(WaitFor([this] { return !core->PortOpened(); }));
+    const std::filesystem::path classTty = sysfs.RootPath() + "/class/tty";
+    std::filesystem::rename(classTty / "ttyUSB0", sysfs.RootPath() + "/away");
+    QFile::remove(dev + "/ttyUSB0");
+    AdvanceSeconds(1);
+    core->Tick();
+    EXPECT_FALSE(core->PortOpened());
+
+    // Another adapter takes the old name; ours comes back as ttyUSB2.
+    PseudoTerminal other;
+    PointLink(dev + "/ttyUSB0", other.slavePath());
+    PseudoTerminal second;
+    PointLink(dev + "/ttyUSB2", second.slavePath());
+    std::filesystem::rename(sysfs.RootPath() + "/away", classTty / "ttyUSB2");
+    AdvanceSeconds(1);
+    core->Tick();
+    ASSERT_TRUE(core->PortOpened());
+    EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Comm Open Complete Port.33"));
+    second.send(ExampleReport());
+    EXPECT_TRUE(WaitFor([this] { return core->ReceivedCount() == 1; }));
+}
+
+TEST_F(CoreFixture, AnAdapterThatIsNotPluggedInSaysSoByItsIdentity)
+{
+    FakeSysfs sysfs;
+    systemFolders = SystemFolders{.sysfs = sysfs.RootPath(), .dev = temp.file(QStringLiteral("dev")).toStdString()};
+    StartOnDevice(33, QStringLiteral("usb:0403:6001:A1B2C3"));
+    EXPECT_EQ(HistoryTexts().constLast(), QStringLiteral("Port.33 usb:0403:6001:A1B2C3: no such device"));
 }
 
 TEST_F(CoreFixture, APortThatCouldNotBeOpenedAtStartIsOpenedOnceItAppearsUnlessSwitchedOff)
