@@ -24,6 +24,7 @@ TQV_Monitor_Form::TQV_Monitor_Form(const Environment& environment, QWidget* pare
       platform_(environment.platform),
       counter_(environment.counter),
       sysfsTtyDir_(environment.sysfsTtyDir),
+      devFolder_(environment.devFolder),
       openDashboard_(environment.openDashboard),
       beforeStart_(environment.beforeStart)
 {

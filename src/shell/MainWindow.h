@@ -62,6 +62,8 @@ public:
         // before the core starts: parts that follow the core from its first
         // record on (the reading store) are made here.
         std::function<void()> beforeStart = {};
+        // Watched for adapters plugged in and pulled out.
+        QString devFolder = QStringLiteral("/dev");
     };
 
     // Creating the window runs the start-up sequence.
@@ -230,6 +232,7 @@ private:
     Platform& platform_;
     PerformanceCounter& counter_;
     QString sysfsTtyDir_;
+    QString devFolder_;
     std::function<void()> openDashboard_;
     std::function<void()> beforeStart_;
     bool startupCancelled_ = false;

@@ -40,6 +40,7 @@ void TQV_Monitor_Form::FormCreate()
     MeasureRunning = false;
     CommPortNoBox1->setPortDevices(settings.Devices);
     CommPortNoBox1->TryRefreshPorts();
+    CommPortNoBox1->FollowPlugs(devFolder_);
     if (beforeStart_)
         beforeStart_();
     Core.Start();

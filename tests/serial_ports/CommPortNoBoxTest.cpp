@@ -4,6 +4,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -128,4 +132,94 @@ TEST_F(CommPortNoBoxTest, PickingAnItemCountsAsTheUsersChange)
     EXPECT_EQ(userChanges, QStringList{"COM34"});
     EXPECT_EQ(box.currentText(), "COM34");
     EXPECT_EQ(Items(box).size(), 3);
+}
+
+namespace {
+
+// The box on a sysfs tree captured in the test virtual machine and a device
+// folder of the test's, where adapters are plugged in and pulled out.
+class PortListFollowingPlugs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sysfs.LoadTree("ftdi-and-uarts.tree");
+        std::filesystem::create_directories(dev);
+        // Pulled out until the test plugs it in.
+        std::filesystem::rename(classTty() / "ttyUSB0", away());
+        box.setSysfsTtyDir(sysfs.Path());
+        QObject::connect(&box, &TCommPortNoBox::userChangedText, [this](const QString& text) { userChanges << text; });
+    }
+
+    std::filesystem::path classTty() const { return sysfs.Path(); }
+    std::filesystem::path away() const { return std::filesystem::path(sysfs.RootPath()) / "away"; }
+
+    void plugIn()
+    {
+        std::filesystem::rename(away(), classTty() / "ttyUSB0");
+        std::ofstream(dev / "ttyUSB0") << "";
+    }
+    void pullOut()
+    {
+        std::filesystem::rename(classTty() / "ttyUSB0", away());
+        std::filesystem::remove(dev / "ttyUSB0");
+    }
+    // Handles events until the box made its items again; the limit only
+    // keeps a broken build from hanging.
+    bool waitForReplacedItems()
+    {
+        QSignalSpy replaced(&box, &TCommPortNoBox::portsReplaced);
+        return replaced.wait(static_cast<int>(std::chrono::milliseconds(SafetyLimitOfBox).count()));
+    }
+
+    static constexpr std::chrono::seconds SafetyLimitOfBox{10};
+    FakeSysfs sysfs;
+    TemporaryFolder folder;
+    std::filesystem::path dev = std::filesystem::path(folder.Path()) / "dev";
+    TCommPortNoBox box;
+    QStringList userChanges;
+};
+
+} // namespace
+
+TEST_F(PortListFollowingPlugs, AnAdapterPluggedInAppearsWithWhatItIsAndGoesWhenPulledOut)
+{
+    box.RefreshPorts();
+    box.FollowPlugs(QString::fromStdString(dev.string()));
+    EXPECT_EQ(Items(box), (QStringList{"COM1", "COM2"}));
+    box.setEditText("COM2");
+
+    plugIn();
+    ASSERT_TRUE(waitForReplacedItems());
+    EXPECT_EQ(Items(box), (QStringList{"COM1", "COM2", "COM33 — QEMU USB SERIAL (A1B2C3)"}));
+    EXPECT_EQ(ToolTips(box).constLast(), "/dev/ttyUSB0");
+    EXPECT_EQ(box.currentText(), "COM2") << "the choice stays as it was";
+    EXPECT_TRUE(userChanges.isEmpty());
+
+    pullOut();
+    ASSERT_TRUE(waitForReplacedItems());
+    EXPECT_EQ(Items(box), (QStringList{"COM1", "COM2"}));
+}
+
+TEST_F(PortListFollowingPlugs, PickingADescribedAdapterChoosesItsPortNumberOnly)
+{
+    plugIn();
+    box.RefreshPorts();
+    EXPECT_EQ(box.currentText(), "COM1");
+    box.setCurrentIndex(1);
+    PressKey(&box, Qt::Key_Down);
+    EXPECT_EQ(userChanges, QStringList{"COM33"}) << "not the digits of the description";
+    EXPECT_EQ(box.currentText(), "COM33");
+}
+
+TEST_F(PortListFollowingPlugs, AnEntryNamingAnAdapterByIdentityShowsItAndTheDeviceItHasNow)
+{
+    plugIn();
+    PortDevices devices;
+    devices.set(7, "usb:0403:6001:A1B2C3");
+    devices.setSystemFolders({.sysfs = sysfs.RootPath(), .dev = dev.string()});
+    box.setPortDevices(devices);
+    box.RefreshPorts();
+    ASSERT_GE(box.count(), 3);
+    EXPECT_EQ(box.itemText(2), "COM7 — QEMU USB SERIAL (A1B2C3)");
+    EXPECT_EQ(box.itemData(2, Qt::ToolTipRole).toString().toStdString(), (dev / "ttyUSB0").string());
 }

@@ -33,6 +33,7 @@ protected:
         core = std::make_unique<MonitorCore>(
             MonitorCore::Environment{platform, counter, temp.file(QStringLiteral("quenmark.ini"))});
         TQV_Monitor_Form::Environment environment{*core, platform, counter, temp.file(QStringLiteral("no-sysfs"))};
+        environment.devFolder = temp.file(QStringLiteral("dev"));
         window = std::make_unique<TQV_Monitor_Form>(environment);
         return *window;
     }

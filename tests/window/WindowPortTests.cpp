@@ -9,8 +9,10 @@
 #include "shell/StatusBar.h"
 #include "support/PseudoTerminal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -139,4 +141,18 @@ TEST_F(WindowPort, ALostPortLooksStaleUntilTheNextReport)
     w.Core.AssembleReceived(OtherReport());
     EXPECT_EQ(shownLive().size(), 5);
     EXPECT_EQ(w.LEDC->text(), QStringLiteral("199V"));
+}
+
+TEST_F(WindowFixture, ThePortListFollowsAnAdapterPluggedInWhileTheWindowIsOpen)
+{
+    ASSERT_TRUE(QDir().mkpath(temp.file(QStringLiteral("dev"))));
+    ASSERT_TRUE(QDir().mkpath(temp.file(QStringLiteral("no-sysfs"))));
+    auto& w = Open(SettingsWithHistory());
+    ASSERT_EQ(w.CommPortNoBox1->findText(QStringLiteral("COM36")), -1);
+
+    QSignalSpy replaced(w.CommPortNoBox1, &TCommPortNoBox::portsReplaced);
+    ASSERT_TRUE(QDir().mkpath(temp.file(QStringLiteral("no-sysfs/ttyUSB3"))));
+    temp.write(QStringLiteral("dev/ttyUSB3"), "");
+    ASSERT_TRUE(replaced.wait(10000)) << "the safety limit only";
+    EXPECT_NE(w.CommPortNoBox1->findText(QStringLiteral("COM36")), -1);
 }
