@@ -144,7 +144,7 @@ void TrendFill(const TemporaryFolder& folder)
     auto reader = StoreReader::open(store.path(), error);
     TrendRecorder trend;
     const auto start = Clock::now();
-    if (!reader || !trend.fillFrom(*reader, nowMs, error))
+    if (!reader || !trend.fillRange(*reader, nowMs - TrendModel::BucketSpanMs, nowMs, error))
         std::fprintf(stderr, "store-bench: %s\n", error.c_str());
     const double ms = Seconds(Clock::now() - start) * 1000;
     std::printf("trend_fill_ms_per_hour=%.0f\ntrend_fill_ms_8h_estimated=%.0f\ntrend_fill_ms_8h_estimated_target=%s\n",

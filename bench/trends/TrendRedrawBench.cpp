@@ -58,7 +58,7 @@ Envelopes EnvelopesOf(const TrendModel& model, int columns)
     for (std::size_t v = 0; v < ReportValueCount; ++v) {
         const auto buckets = model.buckets(static_cast<ReportValue>(v), fromMs, EndMs);
         if (columns > 0) {
-            envelopes[v] = EnvelopeInColumns(buckets, fromMs, EndMs, columns);
+            envelopes[v] = EnvelopeInColumns(buckets, fromMs, EndMs, columns, 5000);
             continue;
         }
         for (const TrendBucket& bucket : buckets)

@@ -2,28 +2,11 @@
 
 #include "monitor/MonitorCore.h"
 #include "store/AlarmStateKeeper.h"
-#include "store/StoreReader.h"
-#include "trends/TrendRecorder.h"
+#include "trends/TrendFill.h"
 
 #include <filesystem>
 
-namespace {
-
-void FillTrend(MonitorCore& core, TrendRecorder& trend, const std::string& path)
-{
-    std::error_code ignored;
-    if (path.empty() || !std::filesystem::exists(path, ignored))
-        return;  // the first run: nothing to fill with
-    std::string error;
-    auto reader = StoreReader::open(path, error);
-    if (!reader || !trend.fillFrom(*reader, core.NowMilliseconds(), error))
-        core.ReportProblem(EventKind::StoreFailed, QStringLiteral("The trend could not be filled from %1: %2")
-                               .arg(QString::fromStdString(path), QString::fromStdString(error)));
-}
-
-}  // namespace
-
-std::unique_ptr<ReadingStore> StartReadingStore(MonitorCore& core, AlarmTracker& alarms, TrendRecorder* trend)
+std::unique_ptr<ReadingStore> StartReadingStore(MonitorCore& core, AlarmTracker& alarms)
 {
     if (!core.settings().Store.Enabled)
         return nullptr;
@@ -31,7 +14,21 @@ std::unique_ptr<ReadingStore> StartReadingStore(MonitorCore& core, AlarmTracker&
     // Restores the alarms left from the last run before the first report;
     // goes with the store.
     new AlarmStateKeeper(core, alarms, store.get());
-    if (trend)
-        FillTrend(core, *trend, store->path());
     return store;
+}
+
+std::unique_ptr<TrendFill> StartTrendFill(MonitorCore& core, TrendRecorder& trend, const ReadingStore* store)
+{
+    std::error_code ignored;
+    if (!store || !std::filesystem::exists(store->path(), ignored))
+        return nullptr;  // the first run: nothing to fill with
+    const std::int64_t nowMs = core.NowMilliseconds();
+    const QString path = QString::fromStdString(store->path());
+    return std::make_unique<TrendFill>(
+        trend, TrendFill::FromStore(store->path(), nowMs - TrendModel::BucketSpanMs, nowMs),
+        [&core, path](const std::string& error) {
+            if (!error.empty())
+                core.ReportProblem(EventKind::StoreFailed, QStringLiteral("The trend could not be filled from %1: %2")
+                                                              .arg(path, QString::fromStdString(error)));
+        });
 }

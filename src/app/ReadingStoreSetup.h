@@ -7,9 +7,12 @@
 
 class AlarmTracker;
 class MonitorCore;
+class TrendFill;
 class TrendRecorder;
 
-// Null with [Store] Enabled=0. A trend, if given, is filled from what the
-// store holds of the last 8 hours.
-std::unique_ptr<ReadingStore> StartReadingStore(MonitorCore& core, AlarmTracker& alarms,
-                                                TrendRecorder* trend = nullptr);
+// Null with [Store] Enabled=0.
+std::unique_ptr<ReadingStore> StartReadingStore(MonitorCore& core, AlarmTracker& alarms);
+// The trend's 8 hours before now read from the store in the background,
+// for the time before the first live report; null without a store or a
+// file yet. A failure to read is told through the core.
+std::unique_ptr<TrendFill> StartTrendFill(MonitorCore& core, TrendRecorder& trend, const ReadingStore* store);

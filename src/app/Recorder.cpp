@@ -2,6 +2,7 @@
 
 #include "app/PublisherSetup.h"
 #include "app/ReadingStoreSetup.h"
+#include "trends/TrendFill.h"
 
 Recorder::Recorder(const Parts& parts)
     : core_({parts.clock, parts.counter, parts.settingsPath}), alarms_(core_)
@@ -20,7 +21,9 @@ Recorder::~Recorder()
 
 void Recorder::startRecording(TrendRecorder* trend)
 {
-    store_ = StartReadingStore(core_, alarms_, trend);
+    store_ = StartReadingStore(core_, alarms_);
     publisher_ = StartPublisher(core_, alarms_, store_.get());
     web_ = WebPart::Start({core_, alarms_, store_.get(), publisher_.get()});
+    if (trend)
+        trendFill_ = StartTrendFill(core_, *trend, store_.get());
 }

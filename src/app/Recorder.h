@@ -18,6 +18,7 @@
 #include <optional>
 
 class PerformanceCounter;
+class TrendFill;
 class TrendRecorder;
 class WallClock;
 
@@ -35,9 +36,10 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    // After the settings are loaded, before the start: the store (a trend,
-    // if given, filled from it), the publisher and the web part, as the
-    // settings ask.
+    // After the settings are loaded, before the start: the store, the
+    // publisher and the web part, as the settings ask. A trend, if given,
+    // is filled from the store in the background, so that the start never
+    // waits for it; it must outlive the recorder.
     void startRecording(TrendRecorder* trend = nullptr);
 
     MonitorCore& core() { return core_; }
@@ -55,4 +57,6 @@ private:
     // Goes first at the end, saying "offline".
     std::unique_ptr<MqttPublisher> publisher_;
     std::unique_ptr<WebPart> web_;
+    // Stopped before anything it tells goes.
+    std::unique_ptr<TrendFill> trendFill_;
 };

@@ -43,6 +43,16 @@ EventsPanel::RemarkWriter RemarkWriterOf(MonitorCore& core)
     return [&core](const QString& remark) { core.WriteRemark(remark, OperatorLoginName()); };
 }
 
+// The trend as the settings ask; a range they give wrongly is told and
+// fitted instead.
+TrendView* MakeTrendView(const DashboardWindow::Parts& parts, QWidget* parent)
+{
+    const TrendOptions options = TrendOptionsFrom(parts.core.settings());
+    for (const std::string& problem : options.ranges.problems)
+        parts.core.ReportProblem(EventKind::SettingsProblem, QString::fromStdString(problem));
+    return new TrendView(parts.trends, options, parent);
+}
+
 } // namespace
 
 DashboardWindow::DashboardWindow(const Parts& parts, QWidget* parent)
@@ -57,7 +67,7 @@ DashboardWindow::DashboardWindow(const Parts& parts, QWidget* parent)
       banner_(new QLabel(this)),
       alarms_(new AlarmList(parts.tracker, this)),
       events_(new EventsPanel(RemarkWriterOf(parts.core), this)),
-      trend_(new TrendView(parts.trends, this)),
+      trend_(MakeTrendView(parts, this)),
       explorer_(new HistoryExplorer({*trend_, *events_, parts.clock, [this] { return historyStore(); }}, this)),
       exportButton_(new QPushButton(QStringLiteral("Export…"), this)),
       refresh_(new QTimer(this)),

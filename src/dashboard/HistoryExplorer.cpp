@@ -184,7 +184,7 @@ void HistoryExplorer::read(TimeRange range)
         path,
         [range, trend, events](StoreReader& reader, const std::atomic<bool>& cancelled) {
             std::string ignored;
-            return trend->fillRange(reader, range.fromMs, range.toMs, ignored, [&cancelled] { return !cancelled; })
+            return trend->fillRange(reader, range.fromMs, range.toMs, ignored, [&cancelled](double) { return !cancelled; })
                    && ReadEventRows(reader, range.fromMs, range.toMs, cancelled, *events);
         },
         [showAll](const QString& error) {

@@ -255,6 +255,7 @@ Settings ReadSettings(const IniFile& file, const std::string& settingsFolder)
     s.Mqtt = ReadMqtt(file, settingsFolder);
     s.Store = ReadStore(file);
     s.Web = ReadWeb(file, settingsFolder);
+    s.Trend = file.Entries("Trend");
     return s;
 }
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Section [MQTT]: publishing readings and events to a broker. Paths are
 // taken relative to the settings file's folder. Read only, never written
@@ -82,6 +84,8 @@ struct Settings {  // every key, with its default
     MqttSettings Mqtt;
     StoreSettings Store;
     WebSettings Web;
+    // Section [Trend] as written, read only; the trend checks its keys.
+    std::vector<std::pair<std::string, std::string>> Trend;
 };
 
 bool CommInRange(int comm);  // 0..255

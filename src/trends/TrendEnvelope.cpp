@@ -34,6 +34,13 @@ public:
         column_.max = Greater(column_.max, point.max);
     }
 
+    // The line breaks here: the column so far is handed on, then a gap.
+    void breakAt(std::int64_t timeMs)
+    {
+        flush(timeMs);
+        flush(timeMs);
+    }
+
     void flush(std::int64_t nextColumnMs)
     {
         const bool readable = !std::isnan(column_.min);
@@ -52,7 +59,7 @@ private:
 // followed by its edges, so only a new column costs a floor().
 template <typename Item, typename PointOf>
 std::vector<EnvelopePoint> FoldInColumns(const std::vector<Item>& items, std::int64_t fromMs, std::int64_t toMs,
-                                         int columns, double narrowestMs, PointOf pointOf)
+                                         int columns, double narrowestMs, std::int64_t gapMs, PointOf pointOf)
 {
     const double columnMs = std::max(narrowestMs, static_cast<double>(toMs - fromMs) / std::max(columns, 1));
     const auto columnStart = [&](std::int64_t column) {
@@ -62,6 +69,7 @@ std::vector<EnvelopePoint> FoldInColumns(const std::vector<Item>& items, std::in
     points.reserve(static_cast<std::size_t>(std::max(columns, 0)) + 1);
     ColumnFolder folder(points);
     std::optional<std::int64_t> previous;
+    std::int64_t previousMs = 0;
     std::int64_t column = 0, start = 0, next = 0;
     for (const Item& item : items) {
         const EnvelopePoint point = pointOf(item);
@@ -79,11 +87,13 @@ std::vector<EnvelopePoint> FoldInColumns(const std::vector<Item>& items, std::in
             next = start;
             start = columnStart(--column);
         }
-        // A column skipped entirely is a gap too.
-        if (previous && column > *previous + 1)
-            folder.flush(columnStart(*previous + 1));
+        // A column skipped entirely is a gap, and so is a silence within a
+        // column or two.
+        if (previous && (column > *previous + 1 || point.timeMs - previousMs > gapMs))
+            folder.breakAt(std::min(columnStart(*previous + 1), start));
         folder.add(start, point);
         previous = column;
+        previousMs = point.timeMs;
     }
     folder.flush(0);
     return points;
@@ -92,17 +102,17 @@ std::vector<EnvelopePoint> FoldInColumns(const std::vector<Item>& items, std::in
 } // namespace
 
 std::vector<EnvelopePoint> EnvelopeInColumns(const std::vector<TrendBucket>& buckets, std::int64_t fromMs,
-                                             std::int64_t toMs, int columns)
+                                             std::int64_t toMs, int columns, std::int64_t gapMs)
 {
-    return FoldInColumns(buckets, fromMs, toMs, columns, 1000.0, [](const TrendBucket& bucket) {
+    return FoldInColumns(buckets, fromMs, toMs, columns, 1000.0, gapMs, [](const TrendBucket& bucket) {
         return EnvelopePoint{bucket.secondMs, bucket.min, bucket.max};
     });
 }
 
 std::vector<EnvelopePoint> SamplesInColumns(const std::vector<TrendSample>& samples, std::int64_t fromMs,
-                                            std::int64_t toMs, int columns)
+                                            std::int64_t toMs, int columns, std::int64_t gapMs)
 {
-    return FoldInColumns(samples, fromMs, toMs, columns, 1.0, [](const TrendSample& sample) {
+    return FoldInColumns(samples, fromMs, toMs, columns, 1.0, gapMs, [](const TrendSample& sample) {
         return EnvelopePoint{sample.timeMs, sample.value, sample.value};
     });
 }

@@ -15,11 +15,13 @@ struct EnvelopePoint {
 
 // The buckets of [fromMs, toMs) in `columns` columns of equal time, never
 // narrower than a second; a run of columns without a readable value gives
-// one gap point, so that lines and fills break there instead of bridging it.
+// one gap point, so that lines and fills break there instead of bridging it,
+// and so do two neighbours more than `gapMs` apart (no report came between:
+// a silence, a lost port, the program not running), even within a column.
 std::vector<EnvelopePoint> EnvelopeInColumns(const std::vector<TrendBucket>& buckets, std::int64_t fromMs,
-                                             std::int64_t toMs, int columns);
+                                             std::int64_t toMs, int columns, std::int64_t gapMs);
 
 // Full-rate samples brought down the same way, in columns as narrow as a
 // millisecond: ten minutes at line rate are some fifty samples a column.
 std::vector<EnvelopePoint> SamplesInColumns(const std::vector<TrendSample>& samples, std::int64_t fromMs,
-                                            std::int64_t toMs, int columns);
+                                            std::int64_t toMs, int columns, std::int64_t gapMs);

@@ -53,6 +53,48 @@ void TrendModel::addSecond(std::int64_t secondMs, const ReportValues& min, const
         bucketValues_[v * BucketCount + slot] = Extremes{min[v], max[v], last[v]};
 }
 
+void TrendModel::addOlder(TrendModel&& older)
+{
+    if (older.empty())
+        return;
+    // The newer part is the smaller one: it is copied onto the older.
+    TrendModel newer = std::move(*this);
+    *this = std::move(older);
+    dropped_ += newer.dropped_;
+    if (newer.empty())
+        return;
+    const std::int64_t firstNewMs = newer.sampleCount_ > 0 ? newer.sampleTimes_[newer.sampleSlot(0)] : newer.newestMs_;
+    while (sampleCount_ > 0 && sampleTimes_[sampleSlot(sampleCount_ - 1)] > firstNewMs) {
+        sampleNext_ = (sampleNext_ + FullRateCapacity - 1) % FullRateCapacity;
+        --sampleCount_;
+        ++dropped_;
+    }
+    for (std::size_t slot = 0; slot < BucketCount; ++slot) {
+        if (newer.bucketSeconds_[slot] != NoSecond)
+            addBucketOf(newer, slot);
+    }
+    for (std::size_t age = 0; age < newer.sampleCount_; ++age) {
+        const std::size_t from = newer.sampleSlot(age);
+        ReportValues values;
+        for (std::size_t v = 0; v < ReportValueCount; ++v)
+            values[v] = newer.sampleValues_[v * FullRateCapacity + from];
+        addSample(newer.sampleTimes_[from], values);
+    }
+    newestMs_ = std::max(newestMs_, newer.newestMs_);
+}
+
+void TrendModel::addBucketOf(const TrendModel& newer, std::size_t slot)
+{
+    const std::int64_t second = newer.bucketSeconds_[slot];
+    const bool shared = bucketSeconds_[slot] == second;
+    bucketSeconds_[slot] = second;
+    for (std::size_t v = 0; v < ReportValueCount; ++v) {
+        Extremes& cell = bucketValues_[v * BucketCount + slot];
+        const Extremes& taken = newer.bucketValues_[v * BucketCount + slot];
+        cell = shared ? Extremes{std::fmin(cell.min, taken.min), std::fmax(cell.max, taken.max), taken.last} : taken;
+    }
+}
+
 void TrendModel::addSample(std::int64_t timeMs, const ReportValues& values)
 {
     sampleTimes_[sampleNext_] = timeMs;

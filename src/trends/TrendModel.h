@@ -46,6 +46,11 @@ public:
     // add(), a second before the newest report's is dropped.
     void addSecond(std::int64_t secondMs, const ReportValues& min, const ReportValues& max,
                    const ReportValues& last);
+    // What `older` holds (read elsewhere, ending before this model's first
+    // report) put under what this one holds: a second both have takes the
+    // range of both and this one's last value; a sample of `older` after
+    // this one's first is dropped, so times never go back.
+    void addOlder(TrendModel&& older);
 
     // Full-rate samples with fromMs <= time <= toMs, oldest first, among
     // those of the last 10 minutes before newestMs().
@@ -67,6 +72,7 @@ private:
 
     void addSample(std::int64_t timeMs, const ReportValues& values);
     void addToBucket(std::int64_t timeMs, const ReportValues& values);
+    void addBucketOf(const TrendModel& newer, std::size_t slot);
     std::size_t sampleSlot(std::size_t age) const;
     std::size_t firstSampleAtOrAfter(std::int64_t timeMs) const;
     static std::size_t bucketSlot(std::int64_t secondMs);

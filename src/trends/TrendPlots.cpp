@@ -5,6 +5,8 @@
 #include <qcustomplot.h>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -12,13 +14,9 @@ namespace {
 // The first and second value of a plot are told apart by colour.
 const QColor CurveColours[] = {QColor(20, 80, 190), QColor(210, 90, 10)};
 const QColor MarkColour(220, 0, 0);
-
-// A value scale shows this share of the drawn range again above and below
-// it; a range no wider than SteadyBelow is a steady value and gets
-// SteadyRoom, in the value's unit, on either side.
-constexpr double RoomShare = 0.05;
-constexpr double SteadyBelow = 1e-9;
-constexpr double SteadyRoom = 1;
+const QColor CursorColour(40, 40, 40);
+// Value ticks stay this many label heights apart.
+constexpr double TickLabelSpacing = 1.5;
 
 QString Text(std::string_view utf8)
 {
@@ -43,61 +41,134 @@ QString Number(double value)
     return std::isnan(value) ? QStringLiteral("—") : QString::number(value, 'g', 4);
 }
 
-// The values the graphs hold, if they hold any.
-std::optional<QCPRange> ValueRangeOf(const QList<QCPGraph*>& graphs)
+// The smallest of 1, 2 and 5 times a power of ten that is at least `least`.
+double RoundStepAtLeast(double least)
 {
-    std::optional<QCPRange> all;
+    if (!(least > 0) || !std::isfinite(least))
+        return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(least)));
+    for (const double mantissa : {1.0, 2.0, 5.0}) {
+        if (mantissa * power >= least * (1 - 1e-9))
+            return mantissa * power;
+    }
+    return 10 * power;
+}
+
+// Value ticks far enough apart for their labels never to touch, however
+// low the plot: the step follows the axis's height in pixels.
+class SpacedTicker : public QCPAxisTicker {
+public:
+    explicit SpacedTicker(const QCPAxis* axis) : axis_(axis) {}
+
+protected:
+    double getTickStep(const QCPRange& range) override
+    {
+        const int pixels = std::max(axis_->axisRect()->height(), 1);
+        const double spacing = TickLabelSpacing * QFontMetricsF(axis_->tickLabelFont()).height();
+        return RoundStepAtLeast(range.size() * spacing / pixels);
+    }
+
+private:
+    const QCPAxis* axis_;
+};
+
+// What the graphs hold, if they hold anything.
+std::optional<ValueRange> DrawnRange(std::initializer_list<const QCPGraph*> graphs)
+{
+    std::optional<ValueRange> all;
     for (const QCPGraph* graph : graphs) {
         bool found = false;
         const QCPRange range = graph->getValueRange(found);
         if (found)
-            all = all ? QCPRange(std::min(all->lower, range.lower), std::max(all->upper, range.upper)) : range;
+            all = all ? ValueRange{std::min(all->low, range.lower), std::max(all->high, range.upper)}
+                      : ValueRange{range.lower, range.upper};
     }
     return all;
 }
 
-QCPRange WithRoom(const QCPRange& range)
+void Include(std::optional<ValueRange>& all, const std::optional<ValueRange>& more)
 {
-    const double room = range.size() <= SteadyBelow ? SteadyRoom : range.size() * RoomShare;
-    return {range.lower - room, range.upper + room};
+    if (more)
+        all = all ? ValueRange{std::min(all->low, more->low), std::max(all->high, more->high)} : more;
+}
+
+QString TimeText(std::int64_t ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("hh:mm:ss"));
+}
+
+// "F. High ×16, Water 1": each name once, in the order raised, with its count.
+QString NamesOf(std::vector<AlarmMark>::const_iterator first, std::vector<AlarmMark>::const_iterator last)
+{
+    QStringList names;
+    QList<int> counts;
+    for (auto mark = first; mark != last; ++mark) {
+        const qsizetype at = names.indexOf(mark->text);
+        if (at < 0) {
+            names << mark->text;
+            counts << 1;
+        } else {
+            ++counts[at];
+        }
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (counts[i] > 1)
+            names[i] += QStringLiteral(" ×%1").arg(counts[i]);
+    }
+    return names.join(QStringLiteral(", "));
 }
 
 } // namespace
 
-TrendPlots::TrendPlots(QWidget* parent)
-    : plot_(new QCustomPlot(parent)), ticker_(QSharedPointer<QCPAxisTickerDateTime>::create())
+TrendPlots::TrendPlots(QWidget* parent, const TrendOptions& options)
+    : plot_(new QCustomPlot(parent)), options_(options)
 {
     plot_->plotLayout()->clear();
     plot_->setNotAntialiasedElements(QCP::aePlottables | QCP::aeFills | QCP::aeItems);
     plot_->setMouseTracking(true);
     plot_->setAutoAddPlottableToLegend(false);
-    auto* leftEdges = new QCPMarginGroup(plot_);
+    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
     int row = 0;
     for (const TrendPlotKind& kind : TrendPlotKinds()) {
         addPlot(row++, kind);
-        rects_.back()->setMarginGroup(QCP::msLeft | QCP::msRight, leftEdges);
+        rects_.back()->axis(QCPAxis::atBottom)->setTicker(ticker);
     }
+    // The legends take the room they need, the plots the rest.
+    plot_->plotLayout()->setColumnStretchFactor(1, 0.001);
     // One time scale for all: only the lowest plot writes it out.
     for (std::size_t i = 0; i + 1 < rects_.size(); ++i)
         rects_[i]->axis(QCPAxis::atBottom)->setTickLabels(false);
+    plot_->addLayer(QStringLiteral("cursor"));
+    plot_->layer(QStringLiteral("cursor"))->setMode(QCPLayer::lmBuffered);
+    // Made after the values' graphs, so that those come first.
+    for (QCPAxisRect* rect : rects_)
+        addMarksAndCursor(rect);
 }
 
 void TrendPlots::addPlot(int row, const TrendPlotKind& kind)
 {
     auto* rect = new QCPAxisRect(plot_);
     plot_->plotLayout()->addElement(row, 0, rect);
-    rect->axis(QCPAxis::atBottom)->setTicker(ticker_);
-    rect->axis(QCPAxis::atLeft)->setLabel(Text(kind.unit));
+    QCPAxis* level = rect->axis(QCPAxis::atLeft);
+    level->setLabel(Text(kind.unit));
+    // Room for the widest value and the unit, whatever is shown: the plots
+    // keep their place and width from one redraw to the next, so that the
+    // pixel columns counted before a redraw are those it draws.
+    const QFontMetrics metrics(level->tickLabelFont());
+    rect->setAutoMargins(QCP::msTop | QCP::msBottom);
+    rect->setMargins(QMargins(metrics.horizontalAdvance(QStringLiteral("-8888.8")) + 2 * metrics.height() + 12, 0,
+                              4, 0));
+    level->setTicker(QSharedPointer<SpacedTicker>::create(level));
     auto* legend = new QCPLegend;
-    rect->insetLayout()->addElement(legend, Qt::AlignTop | Qt::AlignLeft);
+    plot_->plotLayout()->addElement(row, 1, legend);
     legend->setLayer(QStringLiteral("legend"));
-    legend->setBrush(QColor(255, 255, 255, 200));
+    legend->setBorderPen(Qt::NoPen);
+    legend->setMargins(QMargins(4, 0, 2, 0));
     rects_.push_back(rect);
 
     std::size_t colour = 0;
     for (const ReportValue value : kind.values) {
         QCPAxis* time = rect->axis(QCPAxis::atBottom);
-        QCPAxis* level = rect->axis(QCPAxis::atLeft);
         const Curves curves{value, rect, plot_->addGraph(time, level), plot_->addGraph(time, level)};
         const QColor tone = CurveColours[colour++ % std::size(CurveColours)];
         curves.line->setPen(QPen(tone));
@@ -108,11 +179,33 @@ void TrendPlots::addPlot(int row, const TrendPlotKind& kind)
     }
 }
 
+// The marks stand on a hidden scale from 0 to 1 of their own: an impulse
+// of 1 is a stroke through the whole plot.
+void TrendPlots::addMarksAndCursor(QCPAxisRect* rect)
+{
+    QCPAxis* height = rect->axis(QCPAxis::atRight);
+    height->setRange(0, 1);
+    auto* marks = plot_->addGraph(rect->axis(QCPAxis::atBottom), height);
+    marks->setLineStyle(QCPGraph::lsImpulse);
+    marks->setPen(QPen(MarkColour, 1));
+    marks_.push_back(marks);
+
+    auto* cursor = new QCPItemStraightLine(plot_);
+    cursor->setLayer(QStringLiteral("cursor"));
+    cursor->setClipAxisRect(rect);
+    cursor->setPen(QPen(CursorColour, 1));
+    for (QCPItemPosition* end : {cursor->point1, cursor->point2})
+        end->setType(QCPItemPosition::ptAbsolute);
+    cursor->setVisible(false);
+    cursor_.push_back(cursor);
+}
+
 void TrendPlots::setTimeRange(std::int64_t fromMs, std::int64_t toMs)
 {
     fromMs_ = fromMs;
     toMs_ = toMs;
-    ticker_->setDateTimeFormat(toMs - fromMs <= 10 * 60 * 1000 ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
+    auto ticker = rects_.front()->axis(QCPAxis::atBottom)->ticker().dynamicCast<QCPAxisTickerDateTime>();
+    ticker->setDateTimeFormat(toMs - fromMs <= 10 * 60 * 1000 ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
     for (QCPAxisRect* rect : rects_)
         rect->axis(QCPAxis::atBottom)->setRange(Seconds(fromMs), Seconds(toMs));
 }
@@ -124,24 +217,35 @@ void TrendPlots::showSamples(const TrendModel& model)
         const auto samples = model.samples(curves.value, fromMs_, toMs_);
         // Many reports a pixel column (ten minutes at line rate): the band
         // shows the same pixels as a line through all of them, for far less.
-        if (samples.size() > BandAbove * static_cast<std::size_t>(std::max(columns, 1))) {
-            showBand(curves, SamplesInColumns(samples, fromMs_, toMs_, columns));
-            continue;
-        }
-        QVector<QCPGraphData> points;
-        points.reserve(static_cast<qsizetype>(samples.size()));
-        for (const TrendSample& sample : samples)
-            points.append({Seconds(sample.timeMs), sample.value});
-        curves.line->data()->set(points, true);
-        curves.band->data()->clear();
+        if (samples.size() > BandAbove * static_cast<std::size_t>(std::max(columns, 1)))
+            showBand(curves, SamplesInColumns(samples, fromMs_, toMs_, columns, options_.gapAfterMs));
+        else
+            showLine(curves, samples);
     }
     fitValueAxes();
+}
+
+void TrendPlots::showLine(const Curves& curves, const std::vector<TrendSample>& samples)
+{
+    QVector<QCPGraphData> points;
+    points.reserve(static_cast<qsizetype>(samples.size()));
+    std::optional<std::int64_t> previousMs;
+    for (const TrendSample& sample : samples) {
+        // No report between: the line breaks instead of bridging the gap.
+        if (previousMs && sample.timeMs - *previousMs > options_.gapAfterMs)
+            points.append({Seconds((*previousMs + sample.timeMs) / 2), std::numeric_limits<double>::quiet_NaN()});
+        points.append({Seconds(sample.timeMs), sample.value});
+        previousMs = sample.timeMs;
+    }
+    curves.line->data()->set(points, true);
+    curves.band->data()->clear();
 }
 
 void TrendPlots::showEnvelopes(const TrendModel& model)
 {
     for (const Curves& curves : curves_)
-        showBand(curves, EnvelopeInColumns(model.buckets(curves.value, fromMs_, toMs_), fromMs_, toMs_, columns()));
+        showBand(curves, EnvelopeInColumns(model.buckets(curves.value, fromMs_, toMs_), fromMs_, toMs_, columns(),
+                                           options_.gapAfterMs));
     fitValueAxes();
 }
 
@@ -157,84 +261,119 @@ void TrendPlots::showBand(const Curves& curves, const std::vector<EnvelopePoint>
     curves.band->data()->set(band, true);
 }
 
-// Each value scale fits what it shows, with a little room above and below;
-// a steady value gets a fixed room around it, and a plot with nothing to
-// show keeps its scale, so that redraws alone never change it.
+// A plot's scale spans the fixed ranges of its values and, fitted to what
+// is drawn, the others; a plot with nothing to show and nothing fixed
+// keeps its scale, so that redraws alone never change it.
 void TrendPlots::fitValueAxes()
 {
     for (QCPAxisRect* rect : rects_) {
-        if (const std::optional<QCPRange> shown = ValueRangeOf(rect->graphs()))
-            rect->axis(QCPAxis::atLeft)->setRange(WithRoom(*shown));
+        std::optional<ValueRange> fixed, drawn;
+        double minimumSpan = 0;
+        for (const Curves& curves : curves_) {
+            if (curves.rect != rect)
+                continue;
+            if (const auto& range = options_.ranges.fixed[static_cast<std::size_t>(curves.value)]) {
+                Include(fixed, range);
+                continue;
+            }
+            Include(drawn, DrawnRange({curves.line, curves.band}));
+            minimumSpan = std::max(minimumSpan, MinimumSpan(curves.value));
+        }
+        if (drawn)
+            Include(fixed, FittedRange(*drawn, minimumSpan));
+        if (fixed)
+            rect->axis(QCPAxis::atLeft)->setRange(fixed->low, fixed->high);
     }
 }
 
 int TrendPlots::columns() const
 {
     const int width = rects_.front()->width();
-    return width > 0 ? width : plot_->width();
+    return width > 0 ? width : std::max(plot_->width(), 1);
 }
 
+double TrendPlots::columnMs() const
+{
+    return std::max(1.0, static_cast<double>(toMs_ - fromMs_) / columns());
+}
+
+// Marks in one pixel column are one stroke; the names go together.
 void TrendPlots::showMarks(const std::vector<AlarmMark>& marks)
 {
-    plot_->clearItems();
-    // Marks in the same pixel column are one line; the names go together.
-    struct Column {
-        std::int64_t timeMs;
-        QStringList names;
+    markColumns_.clear();
+    QVector<QCPGraphData> strokes;
+    const double columnMs = this->columnMs();
+    const auto columnOf = [&](std::int64_t timeMs) {
+        return static_cast<std::int64_t>(std::floor(static_cast<double>(timeMs - fromMs_) / columnMs));
     };
-    std::vector<Column> drawn;
-    const double columnMs = std::max(1.0, static_cast<double>(toMs_ - fromMs_) / std::max(columns(), 1));
-    for (const AlarmMark& mark : marks) {
-        const bool sameColumn = !drawn.empty() && static_cast<double>(mark.timeMs - drawn.back().timeMs) < columnMs;
-        if (!sameColumn)
-            drawn.push_back({mark.timeMs, {}});
-        if (!drawn.back().names.contains(mark.text))
-            drawn.back().names << mark.text;
+    for (auto first = marks.begin(); first != marks.end();) {
+        const std::int64_t column = columnOf(first->timeMs);
+        auto last = first;
+        while (last != marks.end() && columnOf(last->timeMs) == column)
+            ++last;
+        const double seconds = Seconds(fromMs_) + (static_cast<double>(column) + 0.5) * columnMs / 1000;
+        markColumns_.push_back({column, seconds, first->timeMs, (last - 1)->timeMs, NamesOf(first, last)});
+        strokes.append({seconds, 1.0});
+        first = last;
     }
-    const std::size_t first = drawn.size() > MaxDrawnMarks ? drawn.size() - MaxDrawnMarks : 0;
-    for (std::size_t i = first; i < drawn.size(); ++i) {
-        addMarkLine(Seconds(drawn[i].timeMs));
-        if (drawn.size() - first <= MaxNamedMarks)
-            addMarkName(Seconds(drawn[i].timeMs), drawn[i].names.join(QStringLiteral(", ")), static_cast<int>(i % 3));
+    for (QCPGraph* graph : marks_)
+        graph->data()->set(strokes, true);
+}
+
+void TrendPlots::setCursor(QPoint pos)
+{
+    QCPAxisRect* over = plot_->axisRectAt(pos);
+    const bool inside = over && over->rect().contains(pos);
+    for (std::size_t i = 0; i < rects_.size(); ++i) {
+        const QRect area = rects_[i]->rect();
+        cursor_[i]->setVisible(inside);
+        cursor_[i]->point1->setCoords(pos.x(), area.top());
+        cursor_[i]->point2->setCoords(pos.x(), area.bottom());
     }
 }
 
-void TrendPlots::addMarkLine(double seconds)
+void TrendPlots::replotCursor()
 {
-    for (QCPAxisRect* rect : rects_) {
-        auto* line = new QCPItemStraightLine(plot_);
-        line->setClipAxisRect(rect);
-        line->setPen(QPen(MarkColour, 1, Qt::DashLine));
-        for (QCPItemPosition* end : {line->point1, line->point2}) {
-            end->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
-            end->setAxisRect(rect);
+    plot_->layer(QStringLiteral("cursor"))->replot();
+}
+
+QString TrendPlots::marksAt(QPoint pos) const
+{
+    QCPAxisRect* rect = plot_->axisRectAt(pos);
+    if (!rect || !rect->rect().contains(pos) || markColumns_.empty())
+        return {};
+    // The mark of the column under the mouse, else the nearest one in reach.
+    const QCPAxis* time = rect->axis(QCPAxis::atBottom);
+    const auto under = static_cast<std::int64_t>(
+        std::floor((time->pixelToCoord(pos.x() + 0.5) * 1000 - static_cast<double>(fromMs_)) / columnMs()));
+    const MarkColumn* nearest = nullptr;
+    double nearestPixels = MarkReach + 1;
+    for (const MarkColumn& column : markColumns_) {
+        const double pixels = column.column == under ? -1 : std::abs(time->coordToPixel(column.strokeSeconds) - pos.x());
+        if (pixels < nearestPixels) {
+            nearest = &column;
+            nearestPixels = pixels;
         }
-        line->point1->setCoords(seconds, 0);
-        line->point2->setCoords(seconds, 1);
     }
+    if (!nearest)
+        return {};
+    const QString when = nearest->firstMs == nearest->lastMs
+                             ? TimeText(nearest->firstMs)
+                             : TimeText(nearest->firstMs) + QStringLiteral("–") + TimeText(nearest->lastMs);
+    return when + QStringLiteral("  ") + nearest->names;
 }
 
-// The name sits near the top of the first plot, beside its line on the side
-// with room for it; neighbours take turns on three rows, so that names of
-// close marks do not cover each other.
-void TrendPlots::addMarkName(double seconds, const QString& text, int row)
+bool TrendPlots::replot()
 {
-    QCPAxisRect* rect = rects_.front();
-    auto* name = new QCPItemText(plot_);
-    name->setClipAxisRect(rect);
-    name->position->setAxes(rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft));
-    name->position->setAxisRect(rect);
-    name->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
-    name->position->setCoords(seconds, 0.15 * row);
-    const bool nearTheEnd = seconds > Seconds(fromMs_) + 0.8 * Seconds(toMs_ - fromMs_);
-    name->setPositionAlignment(Qt::AlignTop | (nearTheEnd ? Qt::AlignRight : Qt::AlignLeft));
-    name->setColor(MarkColour);
-    name->setText(text);
-}
-
-void TrendPlots::replot()
-{
+    const auto places = [this] {
+        std::vector<QRect> all;
+        for (const QCPAxisRect* rect : rects_)
+            all.push_back(rect->rect());
+        return all;
+    };
+    const std::vector<QRect> before = places();
     plot_->replot();
+    return places() != before;
 }
 
 QString TrendPlots::valueAt(QPoint pos) const

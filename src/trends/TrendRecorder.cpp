@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string_view>
 
 namespace {
@@ -34,6 +35,30 @@ std::optional<QString> RaisedLamp(const StoredEvent& event)
 }
 
 } // namespace
+
+void SilentStretches::follow(const StoredEvent& event)
+{
+    static const std::set<std::string> Begins{std::string(EventKindName(EventKind::Silence)),
+                                             std::string(EventKindName(EventKind::PortLost)),
+                                             std::string(EventKindName(EventKind::Stopped))};
+    static const std::set<std::string> Ends{std::string(EventKindName(EventKind::Resumed)),
+                                           std::string(EventKindName(EventKind::PortOpened)),
+                                           std::string(EventKindName(EventKind::PortReopened)),
+                                           std::string(EventKindName(EventKind::Started))};
+    const bool open = !stretches_.empty() && !stretches_.back().second;
+    if (Begins.contains(event.kind) && !open)
+        stretches_.push_back({event.timeMs, std::nullopt});
+    else if (Ends.contains(event.kind) && open)
+        stretches_.back().second = event.timeMs;
+}
+
+bool SilentStretches::contains(std::int64_t timeMs)
+{
+    // Asked in time order: stretches that ended before are done with.
+    while (next_ < stretches_.size() && stretches_[next_].second && *stretches_[next_].second <= timeMs)
+        ++next_;
+    return next_ < stretches_.size() && stretches_[next_].first <= timeMs;
+}
 
 void TrendRecorder::reportDecoded(const Reading& reading, bool shown)
 {
@@ -67,34 +92,48 @@ std::vector<AlarmMark> TrendRecorder::alarmMarks(std::int64_t fromMs, std::int64
     return {first, last};
 }
 
-bool TrendRecorder::fillFrom(StoreReader& reader, std::int64_t nowMs, std::string& error)
+void TrendRecorder::addOlder(TrendRecorder&& older)
 {
-    return fillRange(reader, nowMs - TrendModel::BucketSpanMs, nowMs + 1, error);
+    model_.addOlder(std::move(older.model_));
+    for (const AlarmMark& mark : older.marks_)
+        markAlarm(mark.timeMs, mark.text);
 }
 
 bool TrendRecorder::fillRange(StoreReader& reader, std::int64_t fromMs, std::int64_t toMs, std::string& error,
-                              const std::function<bool()>& goOn)
+                              const GoOn& goOn)
 {
-    const std::int64_t fullRateFrom = std::max(fromMs, toMs - TrendModel::FullRateSpanMs);
-    const bool read =
-        reader.forEachSecond(fromMs, fullRateFrom,
-                             [this, &goOn](const StoredSecond& second) {
-                                 model_.addSecond(second.secondStartMs, second.low, second.high, second.last);
-                                 return goOn();
-                             })
-        && reader.forEachReading(fullRateFrom, toMs,
-                                 [this, &goOn](const StoredReading& row) {
-                                     model_.add(row.timeMs, row.values);
-                                     if (row.repeats > 0)
-                                         model_.add(row.lastMs, row.values);
-                                     return goOn();
-                                 })
-        && reader.forEachEvent(fromMs, toMs, [this](const StoredEvent& event) {
-               if (const auto lamp = RaisedLamp(event))
-                   markAlarm(event.timeMs, *lamp);
-               return true;
-           });
+    const auto share = [&](std::int64_t timeMs) {
+        return static_cast<double>(timeMs - fromMs) / static_cast<double>(std::max<std::int64_t>(toMs - fromMs, 1));
+    };
+    SilentStretches silent;
+    const bool read = reader.forEachEvent(fromMs, toMs,
+                                          [&](const StoredEvent& event) {
+                                              silent.follow(event);
+                                              if (const auto lamp = RaisedLamp(event))
+                                                  markAlarm(event.timeMs, *lamp);
+                                              return true;
+                                          })
+                   && reader.forEachReading(fromMs, toMs, [&](const StoredReading& row) {
+                          addRow(row, std::min(row.lastMs, toMs - 1), silent);
+                          return goOn(share(row.timeMs));
+                      });
     if (!read)
         error = reader.error();
     return read;
+}
+
+// A folded row stands for equal reports from its first time to its last:
+// the trend gets one a second between them, as a steady unit gives a
+// steady line, except where the store tells that no report came.
+void TrendRecorder::addRow(const StoredReading& row, std::int64_t lastMs, SilentStretches& silent)
+{
+    model_.add(row.timeMs, row.values);
+    if (row.repeats == 0)
+        return;
+    for (std::int64_t t = row.timeMs + 1000; t < lastMs; t += 1000) {
+        if (!silent.contains(t))
+            model_.add(t, row.values);
+    }
+    if (lastMs > row.timeMs)
+        model_.add(lastMs, row.values);
 }

@@ -10,10 +10,28 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class StoreReader;
+struct StoredEvent;
+struct StoredReading;
+
+// The stretches in which the store's events say no report came: from a
+// silence, a lost port or a stop to the next report, opened port or start.
+class SilentStretches {
+public:
+    // Events in time order.
+    void follow(const StoredEvent& event);
+    // Asked in time order.
+    bool contains(std::int64_t timeMs);
+
+private:
+    std::vector<std::pair<std::int64_t, std::optional<std::int64_t>>> stretches_;  // [begin, end)
+    std::size_t next_ = 0;
+};
 
 struct AlarmMark {
     std::int64_t timeMs;
@@ -29,16 +47,24 @@ public:
 
     const TrendModel& model() const { return model_; }
 
-    // Fills the trend with the 8 hours before `nowMs` from the reading
-    // store, before the first live report: the last 10 minutes row by row
-    // (a folded row at its first and its last time), the rest per second,
-    // and the alarm raises as marks. False with `error` set when the store
-    // could not be read; what was read stays.
-    bool fillFrom(StoreReader& reader, std::int64_t nowMs, std::string& error);
-    // The same for [fromMs, toMs) (up to 8 hours) of a fresh recorder: a
-    // past range to look at. Reading stops early once `goOn` says no.
+    // Fills the trend with [fromMs, toMs) of the reading store, row by row
+    // (a folded row as one report a second, where the store's events do not
+    // say the unit was silent), and the alarm raises as marks: the 8 hours
+    // before now at start, or a past range in a recorder of its own.
+    // `goOn` hears the share read so far (0 to 1) now and then; false from
+    // it stops the reading, which is no failure. False with `error` set
+    // when the store could not be read; what was read stays.
+    using GoOn = std::function<bool(double share)>;
     bool fillRange(StoreReader& reader, std::int64_t fromMs, std::int64_t toMs, std::string& error,
-                   const std::function<bool()>& goOn = [] { return true; });
+                   const GoOn& goOn = [](double) { return true; });
+    // What another recorder read (a fill from the store, ending before this
+    // one's first report) put under what this one recorded.
+    void addOlder(TrendRecorder&& older);
+
+    // While a fill reads into this trend elsewhere, its share done (0 to 1)
+    // for views to show; none otherwise.
+    std::optional<double> filling() const { return filling_; }
+    void setFilling(std::optional<double> share) { filling_ = share; }
 
     // An alarm raised at `timeMs`; marks may come in any order, and the
     // same alarm at the same time is marked once.
@@ -49,7 +75,9 @@ public:
 private:
     void reportDecoded(const Reading& reading, bool shown) override;
     void forgetOldMarks();
+    void addRow(const StoredReading& row, std::int64_t lastMs, SilentStretches& silent);
 
     TrendModel model_;
     std::deque<AlarmMark> marks_;  // in time order
+    std::optional<double> filling_;
 };

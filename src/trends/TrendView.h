@@ -1,12 +1,19 @@
 #pragma once
 // The trend of the seven values against a real time axis, from a trend
-// recorder: windows of 1 minute, 10 minutes, 1 hour and 8 hours, one plot
-// per unit kind, alarm raises marked, pause and resume, zoom with the mouse
-// wheel and the value under the cursor. Spans up to 10 minutes draw every
+// recorder: windows of 1 minute, 10 minutes, 1 hour and 8 hours (keys 1 to
+// 4), one plot per unit kind, alarm raises marked (their names in the
+// tooltip), pause and resume (key P), zoom with the mouse wheel, and a
+// cursor line with the values under it. Spans up to 10 minutes draw every
 // report; longer ones each second's minimum and maximum.
 //
 // It draws only when told: refresh(now) from its owner's timer, a change of
-// window, pause or zoom. Runs on the thread of the recorder.
+// window, pause or zoom. Runs on the thread of the recorder. While the
+// recorder is filled from the store, a bar tells how far that has got.
+//
+// Instead of the live trend it can show a past range read from the store,
+// until told to show the live trend again.
+#include "trends/TrendOptions.h"
+
 #include <QWidget>
 #include <memory>
 #include <chrono>
@@ -17,6 +24,7 @@ class QLabel;
 class QMouseEvent;
 class QPushButton;
 class QWheelEvent;
+class QProgressBar;
 class TrendPlots;
 class TrendRecorder;
 
@@ -25,7 +33,7 @@ public:
     // A zoom never shows less than this, nor more than the 8 hours kept.
     static constexpr std::int64_t ShortestSpanMs = 10'000;
 
-    explicit TrendView(const TrendRecorder& recorder, QWidget* parent = nullptr);
+    explicit TrendView(const TrendRecorder& recorder, const TrendOptions& options = {}, QWidget* parent = nullptr);
     ~TrendView() override;
 
     // One of the offered windows (or any span up to 8 hours); ends a zoom.
@@ -49,11 +57,14 @@ public:
 
 private:
     QWidget* makeControls();
+    void addKeys();
     void checkWindowButton(std::chrono::seconds span);
     void redraw();
+    bool drawRange();
     void zoom(QWheelEvent* event);
     void pointAt(QMouseEvent* event);
     void updateValueUnderCursor();
+    void showFillProgress();
 
     const TrendRecorder& shown() const { return range_ ? *range_ : recorder_; }
 
@@ -63,6 +74,7 @@ private:
     QButtonGroup* windows_;
     QPushButton* pause_;
     QLabel* valueUnderCursor_;
+    QProgressBar* fillProgress_;
     std::int64_t spanMs_ = 10 * 60 * 1000;
     std::int64_t toMs_ = 0;      // right edge of what is drawn
     std::int64_t latestMs_ = 0;  // the newest time refresh() was given

@@ -3,12 +3,17 @@
 // because the store outlives the core's finish and goes before the core.
 #include "app/Recorder.h"
 #include "store/StoreReader.h"
+#include "support/ExampleReports.h"
+#include "trends/TrendRecorder.h"
 #include "support/FakeCounter.h"
 #include "support/FakeWallClock.h"
 #include "support/TempDir.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -27,6 +32,13 @@ std::vector<std::string> StoredTexts(const std::string& path)
     return texts;
 }
 
+// Settings naming a history file in `temp`, and so a store beside it.
+void WriteHistorySettings(TempDir& temp)
+{
+    temp.write(QStringLiteral("quenmark.ini"),
+               "[LogFile]\nLogName=" + temp.file(QStringLiteral("history.log")).toUtf8() + "\n");
+}
+
 } // namespace
 
 TEST(Recorder, TheConsoleAndTheStoreHearTheWholeRunFromTheStartToTheStop)
@@ -34,8 +46,7 @@ TEST(Recorder, TheConsoleAndTheStoreHearTheWholeRunFromTheStartToTheStop)
     TempDir temp;
     FakeWallClock clock;
     FakeCounter counter;
-    temp.write(QStringLiteral("quenmark.ini"),
-               "[LogFile]\nLogName=" + temp.file(QStringLiteral("history.log")).toUtf8() + "\n");
+    WriteHistorySettings(temp);
     std::FILE* console = std::tmpfile();
     ASSERT_NE(console, nullptr);
     std::string storePath;
@@ -72,4 +83,40 @@ TEST(Recorder, WithoutAConsoleThereIsNone)
     recorder.startRecording();
     EXPECT_EQ(recorder.console(), nullptr);
     EXPECT_EQ(recorder.store(), nullptr);
+}
+
+TEST(Recorder, TheTrendIsFilledFromTheStoreInTheBackgroundNotBeforeTheStart)
+{
+    TempDir temp;
+    FakeWallClock clock;
+    FakeCounter counter;
+    WriteHistorySettings(temp);
+    const auto run = [&](TrendRecorder* trend, const std::function<void(MonitorCore&)>& meanwhile) {
+        Recorder recorder({clock, counter, temp.file(QStringLiteral("quenmark.ini"))});
+        MonitorCore& core = recorder.core();
+        core.LoadSettings();
+        recorder.startRecording(trend);
+        core.Start();
+        meanwhile(core);
+        core.Finish();
+    };
+    run(nullptr, [](MonitorCore& core) { core.AssembleReceived(ExampleReport()); });
+    const std::int64_t storedMs = clock.now.toMSecsSinceEpoch();
+    clock.now = clock.now.addSecs(60);
+
+    TrendRecorder trend;
+    run(&trend, [&](MonitorCore&) {
+        // Handed over by the event loop only: the start has not waited.
+        EXPECT_TRUE(trend.filling());
+        EXPECT_TRUE(trend.model().empty());
+        QElapsedTimer waited;
+        waited.start();
+        while (trend.filling() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    });
+    EXPECT_FALSE(trend.filling());
+    const auto volts = trend.model().samples(ReportValue::DcVoltage, 0, std::numeric_limits<std::int64_t>::max());
+    ASSERT_EQ(volts.size(), 1u);
+    EXPECT_EQ(volts[0].timeMs, storedMs);
+    EXPECT_DOUBLE_EQ(volts[0].value, 220);
 }

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <map>
 #include <sstream>
 
@@ -330,9 +332,9 @@ TEST_F(MonitorEndToEnd, ABackToBackStreamLosesNoGoodReportBeyondTheBrokenLines)
     expectStreamRecorded(log, expected, true);
 }
 
-// Start-up has its own messages (here: the trend cannot be filled from a
-// store that is not a database); they follow "System Started", as they do
-// without a window.
+// Start-up has its own messages (here: the alarm states cannot be read from
+// a store that is not a database, nor, read in the background, the trend);
+// they follow "System Started", as they do without a window.
 TEST_F(MonitorEndToEnd, SystemStartedIsTheFirstRecordWhenTheStoreCannotBeRead)
 {
     folder_.writeSettings(folder_.settingsText({}));
@@ -340,12 +342,17 @@ TEST_F(MonitorEndToEnd, SystemStartedIsTheFirstRecordWhenTheStoreCannotBeRead)
     store.replace_extension(".db");
     std::ofstream(store, std::ios::binary) << std::string(4096, 'x');
 
+    const auto recorded = [](const HistoryLog& log, std::string_view start) {
+        const auto& records = log.records();
+        return std::find_if(records.begin(), records.end(),
+                            [start](const HistoryRecord& record) { return record.text.starts_with(start); })
+             - records.begin();
+    };
+    constexpr std::string_view TrendFailed = "The trend could not be filled from ";
     run_.startProgram(MonitorRun::Mode::Window);
-    ASSERT_TRUE(run_.waitForHistory([](const HistoryLog& log) {
-        for (const auto& record : log.records())
-            if (record.text.starts_with("Comm Open"))
-                return true;
-        return false;
+    ASSERT_TRUE(run_.waitForHistory([&](const HistoryLog& log) {
+        const auto count = static_cast<std::ptrdiff_t>(log.records().size());
+        return recorded(log, "Comm Open") < count && recorded(log, TrendFailed) < count;
     })) << run_.diagnostics();
     EXPECT_EQ(run_.stopMonitor(SIGTERM), 0) << run_.diagnostics();
 
@@ -354,8 +361,9 @@ TEST_F(MonitorEndToEnd, SystemStartedIsTheFirstRecordWhenTheStoreCannotBeRead)
     ASSERT_GE(records.size(), 4u);
     EXPECT_TRUE(records[0].isSystem("System Started")) << records[0].text;
     EXPECT_TRUE(records[1].text.starts_with("The alarm states could not be read from ")) << records[1].text;
-    EXPECT_TRUE(records[2].text.starts_with("The trend could not be filled from ")) << records[2].text;
-    EXPECT_TRUE(records[3].text.starts_with("Comm Open")) << records[3].text;
+    EXPECT_TRUE(records[2].text.starts_with("Comm Open") || records[2].text.starts_with(TrendFailed))
+        << records[2].text;
+    EXPECT_GT(recorded(log, TrendFailed), 1);
 }
 
 // The values of `key` in `section`, in file order.

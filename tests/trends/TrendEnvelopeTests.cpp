@@ -43,6 +43,7 @@ struct Case {
     std::vector<TrendBucket> buckets;
     int toSeconds, columns;
     std::string expected;
+    std::int64_t gapSeconds = 3600;
 };
 
 class EnvelopeInColumnsTest : public ::testing::TestWithParam<Case> {};
@@ -52,7 +53,7 @@ class EnvelopeInColumnsTest : public ::testing::TestWithParam<Case> {};
 TEST_P(EnvelopeInColumnsTest, GivesEachColumnItsRangeAndEachGapOnePoint)
 {
     const Case& c = GetParam();
-    EXPECT_EQ(Describe(EnvelopeInColumns(c.buckets, 0, c.toSeconds * 1000LL, c.columns)), c.expected);
+    EXPECT_EQ(Describe(EnvelopeInColumns(c.buckets, 0, c.toSeconds * 1000LL, c.columns, c.gapSeconds * 1000)), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,7 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AnUnreadableStretchBreaksItOnce", Seconds({0, 1, 2, 3, 4}, {1, 2}), 5, 5, "0:0-0 1:gap 3:3-3 4:4-4 "},
         Case{"AColumnWithSomeReadableSecondsIsNoGap", Seconds({0, 1, 2, 3}, {1}), 4, 2, "0:0-0 2:2-3 "},
         Case{"ColumnsAreNeverNarrowerThanASecond", Seconds({0, 1, 2}), 3, 300, "0:0-0 1:1-1 2:2-2 "},
-        Case{"NoBucketsNoPoints", {}, 10, 10, ""}),
+        Case{"NoBucketsNoPoints", {}, 10, 10, ""},
+        Case{"ASilenceInNeighbouringColumnsBreaksTheEnvelope", Seconds({0, 1, 2, 9, 10, 11}), 12, 2,
+             "0:0-2 6:gap 6:9-11 ", 5},
+        Case{"ASilenceWithinAColumnBreaksItThere", Seconds({0, 1, 8, 9}), 10, 1, "0:0-1 0:gap 0:8-9 ", 5},
+        Case{"SecondsCloserThanTheGapStayJoined", Seconds({0, 5, 10}), 15, 3, "0:0-0 5:5-5 10:10-10 ", 5}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // Full-rate samples fold the same way, in columns narrower than a second.
@@ -72,7 +77,7 @@ TEST(SamplesInColumns, FoldsReportsIntoMillisecondColumnsAndBreaksAtUnreadableOn
     std::vector<TrendSample> samples;
     for (int ms = 0; ms < 1000; ms += 10)
         samples.push_back({ms, ms >= 500 && ms < 600 ? NaN : static_cast<double>(ms)});
-    const auto points = SamplesInColumns(samples, 0, 1000, 10);
+    const auto points = SamplesInColumns(samples, 0, 1000, 10, 5000);
     std::string text;
     for (const EnvelopePoint& p : points)
         text += std::to_string(p.timeMs) + ":" + (std::isnan(p.min) ? "gap" : std::to_string(static_cast<int>(p.min)) + "-" + std::to_string(static_cast<int>(p.max))) + " ";

@@ -211,3 +211,28 @@ TEST(TrendModel, SecondsSummedUpElsewhereFillTheBucketsAndReportsGoOnAfterThem)
     ExpectBucket(buckets[1], Start + 4000, 240, 240, 240);
     EXPECT_EQ(model.samples(ReportValue::DcVoltage, Never, Whole).size(), 2u);  // only the reports
 }
+
+TEST(TrendModel, WhatWasReadElsewhereGoesUnderWhatWasRecordedMeanwhile)
+{
+    TrendModel older;
+    older.add(Start - 2 * Hour, WithVoltage(100));
+    older.add(Start - 5000, WithVoltage(110));
+    older.add(Start + 200, WithVoltage(120));  // the second both have
+    older.add(Start + 900, WithVoltage(125));  // after the newer one's first report: dropped
+    TrendModel newer;
+    newer.add(Start + 500, WithVoltage(200));
+    newer.add(Start + 1500, WithVoltage(210));
+
+    newer.addOlder(std::move(older));
+    const auto buckets = newer.buckets(ReportValue::DcVoltage, Never, Whole);
+    ASSERT_EQ(buckets.size(), 4u);
+    ExpectBucket(buckets[0], Start - 2 * Hour, 100, 100, 100);
+    ExpectBucket(buckets[2], Start, 120, 200, 200);  // both ranges, the newer last value
+    ExpectBucket(buckets[3], Start + 1000, 210, 210, 210);
+    std::vector<std::int64_t> times;
+    for (const TrendSample& sample : newer.samples(ReportValue::DcVoltage, Never, Whole))
+        times.push_back(sample.timeMs - Start);
+    EXPECT_EQ(times, (std::vector<std::int64_t>{-5000, 200, 500, 1500})) << "in time order, the last ten minutes";
+    EXPECT_EQ(newer.newestMs(), Start + 1500);
+    EXPECT_EQ(newer.droppedCount(), 1);
+}

@@ -7,9 +7,15 @@
 #include "trends/TrendRecorder.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWheelEvent>
+#include <QRegularExpression>
+#include <map>
+#include <set>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
@@ -94,15 +100,13 @@ protected:
         return view.valueUnderCursor().section(QStringLiteral("  "), part, part).toStdString();
     }
 
-    template <typename Item>
-    QList<Item*> Items()
+    // The alarm marks of each plot: the graphs on its hidden right axis.
+    QList<QCPGraph*> MarkGraphs()
     {
-        QList<Item*> found;
-        for (int i = 0; i < Plot().itemCount(); ++i) {
-            if (auto* item = qobject_cast<Item*>(Plot().item(i)))
-                found << item;
-        }
-        return found;
+        QList<QCPGraph*> marks;
+        for (QCPAxisRect* rect : Plot().axisRects())
+            marks << rect->axis(QCPAxis::atRight)->graphs();
+        return marks;
     }
 
     TrendRecorder recorder;
@@ -219,7 +223,7 @@ TEST_F(TrendViewTest, TheLabelTellsTheValuesDrawnUnderTheCursor)
     EXPECT_EQ(LabelPart(1), "DC voltage 218–221 V");
 }
 
-TEST_F(TrendViewTest, AlarmRaisesInTheWindowAreMarkedAcrossEveryPlot)
+TEST_F(TrendViewTest, AlarmRaisesInTheWindowAreMarkedAcrossEveryPlotWithTheirNamesInTheTooltip)
 {
     FillEightHours();
     recorder.markAlarm(Now - 2 * Minute, QStringLiteral("ALARM"));  // before the window
@@ -228,16 +232,46 @@ TEST_F(TrendViewTest, AlarmRaisesInTheWindowAreMarkedAcrossEveryPlot)
     ShownView().setWindow(std::chrono::minutes(1));
     view.refresh(Now);
 
-    const auto lines = Items<QCPItemStraightLine>();
-    ASSERT_EQ(lines.size(), Plot().axisRects().size()) << "one line through each plot";
-    for (QCPItemStraightLine* line : lines)
-        EXPECT_DOUBLE_EQ(line->point1->coords().x(), static_cast<double>(Now - 30'000) / 1000);
-    const auto names = Items<QCPItemText>();
-    ASSERT_EQ(names.size(), 1);
-    EXPECT_EQ(names.front()->text(), QStringLiteral("F. High, Water 1"));
+    const auto marks = MarkGraphs();
+    ASSERT_EQ(marks.size(), Plot().axisRects().size()) << "one stroke through each plot";
+    for (QCPGraph* graph : marks) {
+        ASSERT_EQ(graph->dataCount(), 1);
+        EXPECT_NEAR(graph->data()->constBegin()->key, static_cast<double>(Now - 30'000) / 1000, 0.1)
+            << "within the pixel column of the raise";
+    }
+    MoveMouseTo(Now - 30'000, *Plot().axisRects()[2]);
+    EXPECT_EQ(Plot().toolTip(), QDateTime::fromMSecsSinceEpoch(Now - 30'000).toString("hh:mm:ss") + "  F. High, Water 1");
+    MoveMouseTo(Now - 20'000, FirstPlot());
+    EXPECT_EQ(Plot().toolTip(), QString()) << "away from the mark";
 
     view.setWindow(std::chrono::minutes(10));
-    EXPECT_EQ(Items<QCPItemStraightLine>().size(), 2 * lines.size());
+    EXPECT_EQ(MarkGraphs().front()->dataCount(), 2);
+}
+
+TEST_F(TrendViewTest, AFlappingAlarmMarksEachPixelColumnOnceAndCountsTheRaisesInTheTooltip)
+{
+    FillEightHours();
+    // Raised every two seconds for an hour, another alarm now and then.
+    for (std::int64_t t = Now - 2 * Hour; t < Now - Hour; t += 2000)
+        recorder.markAlarm(t, QStringLiteral("F. Low"));
+    for (std::int64_t t = Now - 2 * Hour; t < Now - Hour; t += 10 * Minute)
+        recorder.markAlarm(t, QStringLiteral("Water 2"));
+    ShownView().setWindow(std::chrono::hours(8));
+    view.refresh(Now);
+
+    const QCPAxis* time = FirstPlot().axis(QCPAxis::atBottom);
+    const QCPGraph& marks = *MarkGraphs().front();
+    const double columnMs = 8.0 * Hour / FirstPlot().width();
+    EXPECT_LE(marks.dataCount(), std::lround(Hour / columnMs) + 1) << "an hour's columns at most";
+    EXPECT_GE(marks.dataCount(), std::lround(Hour / columnMs) - 1);
+    std::set<int> columns;
+    for (auto mark = marks.data()->constBegin(); mark != marks.data()->constEnd(); ++mark)
+        columns.insert(static_cast<int>(std::floor(time->coordToPixel(mark->key))));
+    EXPECT_EQ(static_cast<int>(columns.size()), marks.dataCount()) << "never two in one pixel column";
+
+    MoveMouseTo(Now - 2 * Hour, FirstPlot());
+    const QString tip = Plot().toolTip();
+    EXPECT_TRUE(tip.contains(QRegularExpression(QStringLiteral("  F\\. Low ×\\d+, Water 2$")))) << tip.toStdString();
 }
 
 TEST_F(TrendViewTest, TheWheelZoomsInAndOutKeepingThePresentAtTheRightEdge)
@@ -271,7 +305,7 @@ TEST_P(SteadyTrendTest, KeepsAReadableScaleRedrawAfterRedraw)
     view.refresh(Now);
     const auto first = ValueScales();
     EXPECT_EQ(first.front(), c.voltageScale);
-    EXPECT_EQ(first[3], std::make_pair(34.75, 40.25)) << "both temperatures, 35 and 40, with room";
+    EXPECT_EQ(first[3], std::make_pair(32.5, 42.5)) << "both temperatures, 35 and 40, in at least 10 degrees";
     for (std::int64_t t = Now + 1000; t <= Now + 2 * Minute; t += 1000) {
         if (c.reportsGoOn)
             Report(t, c.volts);
@@ -282,11 +316,11 @@ TEST_P(SteadyTrendTest, KeepsAReadableScaleRedrawAfterRedraw)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SteadyTrendTest,
-    ::testing::Values(SteadyCase{"Zero", std::chrono::minutes(10), 0, true, {-1, 1}},
-                      SteadyCase{"Positive", std::chrono::minutes(10), 220, true, {219, 221}},
-                      SteadyCase{"Negative", std::chrono::minutes(10), -40, true, {-41, -39}},
-                      SteadyCase{"PositiveOverHoursFromBuckets", std::chrono::hours(8), 220, true, {219, 221}},
-                      SteadyCase{"SilentUnitNothingInTheWindow", std::chrono::minutes(1), 220, false, {219, 221}}),
+    ::testing::Values(SteadyCase{"Zero", std::chrono::minutes(10), 0, true, {-5, 5}},
+                      SteadyCase{"Positive", std::chrono::minutes(10), 220, true, {215, 225}},
+                      SteadyCase{"Negative", std::chrono::minutes(10), -40, true, {-45, -35}},
+                      SteadyCase{"PositiveOverHoursFromBuckets", std::chrono::hours(8), 220, true, {215, 225}},
+                      SteadyCase{"SilentUnitNothingInTheWindow", std::chrono::minutes(1), 220, false, {215, 225}}),
     [](const ::testing::TestParamInfo<SteadyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TrendViewTest, TheScaleOfALongSteadyValueFollowsItsChange)
@@ -297,5 +331,206 @@ TEST_F(TrendViewTest, TheScaleOfALongSteadyValueFollowsItsChange)
     SteadyReports(Now, Now + 30'000, 230, true);
     EXPECT_EQ(ValueScales().front(), std::make_pair(219.5, 230.5)) << "both values in the minute drawn";
     SteadyReports(Now + 30'000, Now + 2 * Minute, 230, true);
-    EXPECT_EQ(ValueScales().front(), std::make_pair(229.0, 231.0)) << "the new value alone";
+    EXPECT_EQ(ValueScales().front(), std::make_pair(225.0, 235.0)) << "the new value alone, in at least 10 V";
+}
+
+namespace {
+
+// The view with options of the test's, on the same kind of recorder.
+class TrendOptionsTest : public TrendViewTest {
+protected:
+    TrendView& ViewWith(const TrendOptions& options)
+    {
+        optioned = std::make_unique<TrendView>(recorder, options);
+        optioned->resize(1200, 900);
+        optioned->show();
+        QApplication::processEvents();
+        return *optioned;
+    }
+    QCustomPlot& OptionedPlot() { return *optioned->findChild<QCustomPlot*>(); }
+    QCPRange VoltageScale() { return OptionedPlot().axisRects().front()->axis(QCPAxis::atLeft)->range(); }
+
+    std::unique_ptr<TrendView> optioned;
+};
+
+// Positions where a graph's data is NaN: where its line breaks.
+int BreaksIn(const QCPGraph& graph)
+{
+    int breaks = 0;
+    for (auto point = graph.data()->constBegin(); point != graph.data()->constEnd(); ++point)
+        breaks += std::isnan(point->value) ? 1 : 0;
+    return breaks;
+}
+
+double Luminance(QColor colour)
+{
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+// The contrast of a widget's text as painted: its most common colour (the
+// background) against the colour that stands out most from it.
+double PaintedContrast(QWidget& widget)
+{
+    const QImage image = widget.grab().toImage();
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    const QColor background = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                  return a.second < b.second;
+                              })->first;
+    double contrast = 1;
+    for (const auto& [pixel, count] : counts) {
+        const double a = Luminance(background), b = Luminance(QColor(pixel));
+        contrast = std::max(contrast, (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05));
+    }
+    return contrast;
+}
+
+} // namespace
+
+TEST_F(TrendOptionsTest, WhereNoReportCameTheLineBreaksInsteadOfRamping)
+{
+    // Ten reports a second, a 30-second silence, then reports again.
+    for (std::int64_t t = Now - 50'000; t <= Now; t += 100) {
+        if (t < Now - 40'000 || t >= Now - 10'000)
+            Report(t, 200 + static_cast<double>(t % 3));
+    }
+    TrendView& view = ViewWith(TrendOptions{.gapAfterMs = 5000});
+    view.setWindow(std::chrono::minutes(1));
+    view.refresh(Now);
+    const QCPGraph& line = *OptionedPlot().graph(VoltageLine);
+    EXPECT_EQ(BreaksIn(line), 1);
+    EXPECT_EQ(line.dataCount(), 100 + 101 + 1);
+}
+
+TEST_F(TrendOptionsTest, ATimeTheProgramWasNotRunningIsAGapOverHoursToo)
+{
+    FillEightHours();
+    // The program stopped for two minutes, an hour ago: no report then.
+    TrendRecorder restarted;
+    MonitorObserver& observer = restarted;
+    for (std::int64_t t = Now - 8 * Hour; t <= Now; t += 1000) {
+        if (t < Now - Hour || t >= Now - Hour + 2 * Minute)
+            observer.reportDecoded(Reading{QDateTime(), t, {220, 4.5, 12.3, 50, 20, 35, 40}, {}, {}}, true);
+    }
+    TrendView view(restarted, TrendOptions{.gapAfterMs = 5000});
+    view.resize(1200, 900);
+    view.show();
+    view.setWindow(std::chrono::hours(8));
+    view.refresh(Now);
+    auto& plot = *view.findChild<QCustomPlot*>();
+    EXPECT_EQ(BreaksIn(*plot.graph(VoltageBand)), 2) << "a gap point as a column's minimum and maximum";
+}
+
+TEST_F(TrendOptionsTest, AFixedRangeFromTheSettingsHoldsWhateverIsDrawn)
+{
+    SteadyReports(Now - Hour, Now, 220, false);
+    TrendOptions options;
+    options.ranges = ReadTrendRanges({{"Range.dc_voltage", "180,260"}, {"Range.dc_current", "0,10"}});
+    TrendView& view = ViewWith(options);
+    view.refresh(Now);
+    EXPECT_EQ(VoltageScale(), QCPRange(180, 260));
+    const QCPRange amperes = OptionedPlot().axisRects()[1]->axis(QCPAxis::atLeft)->range();
+    EXPECT_DOUBLE_EQ(amperes.lower, 0) << "the fixed DC current";
+    EXPECT_DOUBLE_EQ(amperes.upper, 12.8) << "and the HF current, 12.3, fitted in at least 1 A";
+    Report(Now + 1000, 300);
+    view.refresh(Now + 1000);
+    EXPECT_EQ(VoltageScale(), QCPRange(180, 260)) << "a value beyond it moves nothing";
+}
+
+TEST_F(TrendOptionsTest, ValueTicksNeverOverlapWhateverThePlotsHeight)
+{
+    for (std::int64_t t = Now - Minute; t <= Now; t += 500)
+        Report(t, static_cast<double>((t / 500) % 2 ? 0 : 999));  // a value swinging over its whole field
+    TrendView& view = ViewWith({});
+    view.setWindow(std::chrono::minutes(1));
+    for (const int height : {300, 450, 700, 1000}) {
+        view.resize(1000, height);
+        QApplication::processEvents();
+        view.refresh(Now);
+        for (QCPAxisRect* rect : OptionedPlot().axisRects()) {
+            const QCPAxis* axis = rect->axis(QCPAxis::atLeft);
+            const double labelHeight = QFontMetricsF(axis->tickLabelFont()).height();
+            const QVector<double> ticks = axis->tickVector();
+            SCOPED_TRACE(height);
+            EXPECT_GE(ticks.size(), 1);
+            for (qsizetype i = 1; i < ticks.size(); ++i)
+                EXPECT_GE(std::abs(axis->coordToPixel(ticks[i]) - axis->coordToPixel(ticks[i - 1])), labelHeight)
+                    << axis->label().toStdString() << " at " << ticks[i];
+        }
+    }
+}
+
+TEST_F(TrendOptionsTest, TheLegendsStandBesideThePlotsNotOnTheirData)
+{
+    FillEightHours();
+    ViewWith({}).refresh(Now);
+    QList<QCPLegend*> legends;
+    for (int i = 0; i < OptionedPlot().plotLayout()->elementCount(); ++i)
+        if (auto* legend = qobject_cast<QCPLegend*>(OptionedPlot().plotLayout()->elementAt(i)))
+            legends << legend;
+    ASSERT_EQ(legends.size(), OptionedPlot().axisRects().size());
+    for (QCPLegend* legend : legends) {
+        EXPECT_GT(legend->itemCount(), 0);
+        for (QCPAxisRect* rect : OptionedPlot().axisRects())
+            EXPECT_FALSE(legend->outerRect().intersects(rect->rect()));
+    }
+}
+
+TEST_F(TrendOptionsTest, ACursorLineFollowsTheMouseAndItsReadoutContrastsOnADarkWindow)
+{
+    FillEightHours();
+    QWidget dark;
+    dark.setStyleSheet(QStringLiteral("QWidget { background: #0b1014; color: #101010; }"));
+    auto* layout = new QVBoxLayout(&dark);
+    auto* view = new TrendView(recorder, {}, &dark);
+    layout->addWidget(view);
+    dark.resize(1200, 900);
+    dark.show();
+    QApplication::processEvents();
+    view->setWindow(std::chrono::minutes(1));
+    view->refresh(Now);
+    auto& plot = *view->findChild<QCustomPlot*>();
+    QCPAxisRect& rect = *plot.axisRects()[1];
+    const QPointF at(rect.axis(QCPAxis::atBottom)->coordToPixel(static_cast<double>(Now - 20'000) / 1000), rect.center().y());
+    QMouseEvent move(QEvent::MouseMove, at, plot.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&plot, &move);
+
+    QList<QCPItemStraightLine*> cursor;
+    for (int i = 0; i < plot.itemCount(); ++i)
+        if (auto* line = qobject_cast<QCPItemStraightLine*>(plot.item(i)))
+            cursor << line;
+    ASSERT_EQ(cursor.size(), plot.axisRects().size()) << "through every plot";
+    for (QCPItemStraightLine* line : cursor) {
+        EXPECT_TRUE(line->visible());
+        EXPECT_NEAR(line->point1->pixelPosition().x(), at.x(), 1);
+    }
+    auto* readout = view->findChild<QLabel*>(QStringLiteral("TrendReadout"));
+    ASSERT_TRUE(readout);
+    EXPECT_FALSE(readout->text().isEmpty());
+    EXPECT_GE(PaintedContrast(*readout), 7.0);
+}
+
+TEST_F(TrendOptionsTest, KeysChooseTheWindowAndPause)
+{
+    FillEightHours();
+    TrendView& view = ViewWith({});
+    view.refresh(Now);
+    view.activateWindow();
+    const auto span = [&] {
+        const QCPRange range = OptionedPlot().axisRects().front()->axis(QCPAxis::atBottom)->range();
+        return std::llround((range.upper - range.lower) * 1000);
+    };
+    const std::pair<Qt::Key, std::int64_t> windows[] = {
+        {Qt::Key_3, Hour}, {Qt::Key_1, Minute}, {Qt::Key_4, 8 * Hour}, {Qt::Key_2, 10 * Minute}};
+    for (const auto& [key, spanMs] : windows) {
+        QTest::keyClick(&view, key);
+        EXPECT_EQ(span(), spanMs);
+    }
+    QTest::keyClick(&view, Qt::Key_P);
+    EXPECT_TRUE(view.paused());
+    QTest::keyClick(&view, Qt::Key_P);
+    EXPECT_FALSE(view.paused());
 }
