@@ -50,6 +50,12 @@ function el(tag, cls, text) {
 function decimals(resolution) {
   return resolution >= 1 ? 0 : Math.round(-Math.log10(resolution));
 }
+function age(seconds) {
+  const s = Math.floor(seconds);
+  if (s < 60) return s + " s";
+  const two = (n) => String(n).padStart(2, "0");
+  return two(Math.floor(s / 3600)) + ":" + two(Math.floor(s / 60) % 60) + ":" + two(s % 60);
+}
 function since(iso) {
   return iso ? " since " + new Date(iso).toLocaleTimeString() : "";
 }
@@ -72,7 +78,7 @@ function tile(u) {
     table.append(row);
   }
   t.append(table);
-  t.append(el("div", "age", u.age_seconds === null ? "No report yet" : "Last report " + u.age_seconds.toFixed(0) + " s ago"));
+  t.append(el("div", "age", u.age_seconds === null ? "No report yet" : "Last report " + age(u.age_seconds) + " ago"));
   return t;
 }
 async function refresh() {
