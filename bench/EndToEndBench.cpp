@@ -9,6 +9,7 @@
 #include "OneCore.h"
 #include "ProcessStats.h"
 #include "RedrawTiming.h"
+#include "StartBench.h"
 #include "StoreSustainedBench.h"
 #include "trends/TrendView.h"
 
@@ -41,13 +42,14 @@ struct BenchOptions {
     std::string program = QUENMARK_EXECUTABLE;
     bool headlessOnly = false;
     bool storeOnly = false;
+    bool dashboardOnly = false;
 };
 
 void usage()
 {
     std::puts("Usage: quenmark-bench [--reports N] [--line-seconds S] [--full-disk-seconds F]\n"
               "                      [--store-reports R] [--program PATH] [--headless-only]\n"
-              "                      [--store-only]\n"
+              "                      [--store-only] [--dashboard-only]\n"
               "Runs the real quenmark with every history option on against the power unit\n"
               "simulator: N reports as fast as the pseudo-terminal takes them (default\n"
               "20000), then S seconds at the 38,400 bit/s line rate of 132 reports a\n"
@@ -60,7 +62,10 @@ void usage()
               "alone, to compare builds in a few seconds. After the throughput, R reports\n"
               "(default 600000) as fast as they go into the program headless with the\n"
               "reading store on and no history record per report, until the store holds\n"
-              "them all; --store-only runs that alone.");
+              "them all; --store-only runs that alone. After the redraw, the start with a\n"
+              "store of 8 hours at line rate, with the window and with the dashboard;\n"
+              "--dashboard-only runs these and the line rate with the window and with the\n"
+              "dashboard.");
 }
 
 long long positiveNumber(const std::string& option, const char* text)
@@ -83,8 +88,10 @@ BenchOptions parseOptions(int argc, char** argv)
             usage();
             std::exit(0);
         }
-        if (option == "--headless-only" || option == "--store-only") {
-            (option == "--headless-only" ? options.headlessOnly : options.storeOnly) = true;
+        if (option == "--headless-only" || option == "--store-only" || option == "--dashboard-only") {
+            (option == "--headless-only" ? options.headlessOnly
+             : option == "--store-only"  ? options.storeOnly
+                                         : options.dashboardOnly) = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -209,8 +216,9 @@ std::string linePrefix(LineRateRun kind)
 }
 
 // The line rate for `seconds`: CPU use of the program and losses, beside a
-// bare reader of an equally paced line.
-void measureLineRate(const std::string& program, int seconds, LineRateRun kind)
+// bare reader of an equally paced line. Returns the program's share of one
+// core in percent.
+double measureLineRate(const std::string& program, int seconds, LineRateRun kind)
 {
     const bool headless = kind == LineRateRun::Headless || kind == LineRateRun::HeadlessAnyCore;
     const auto mode = headless ? MonitorRun::Mode::Headless : MonitorRun::Mode::Window;
@@ -278,6 +286,19 @@ void measureLineRate(const std::string& program, int seconds, LineRateRun kind)
                     referencePercent);
     else if (!headless)
         printTarget(prefix + "cpu_target", percent < 5.0, "under 5 % of one core", percent, referencePercent);
+    return percent;
+}
+
+// The dashboard open beside the window against the window alone, in the
+// same run, so that both meet the same machine.
+void measureWindowAndDashboard(const std::string& program, int seconds)
+{
+    const double window = measureLineRate(program, seconds, LineRateRun::Window);
+    const double dashboard = measureLineRate(program, seconds, LineRateRun::Dashboard);
+    print("line_rate_dashboard_cpu_ratio_to_window", dashboard / window, 2);
+    std::printf("line_rate_dashboard_cpu_target_vs_window=%s (at most 1.5 times the window without the dashboard)\n",
+                dashboard <= 1.5 * window ? "met" : "MISSED");
+    std::fflush(stdout);
 }
 
 void measureHeadlessLineRate(const std::string& program, int seconds)
@@ -322,10 +343,14 @@ int main(int argc, char** argv)
             return 0;
         }
         measureTrendRedraw();
+        measureStartWithEightHourStore(options.program);
+        if (options.dashboardOnly) {
+            measureWindowAndDashboard(options.program, options.lineSeconds);
+            return 0;
+        }
         const double perSecond = measureThroughput(options.program, options.reports);
         measureStoreSustained(options.program, options.storeReports);
-        measureLineRate(options.program, options.lineSeconds, LineRateRun::Window);
-        measureLineRate(options.program, options.lineSeconds, LineRateRun::Dashboard);
+        measureWindowAndDashboard(options.program, options.lineSeconds);
         measureHeadlessLineRate(options.program, options.lineSeconds);
         measureFullDisk(options.program, options.fullDiskSeconds);
         std::printf("e2e_reports_per_second=%lld\n", static_cast<long long>(perSecond));
