@@ -10,8 +10,11 @@ packages=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n fo
 # and check it with lintian. The manual pages are made with help2man and
 # read back with man.
 packaging=(file dpkg-dev lintian)
+# The serial tests on real kernel drivers boot a QEMU virtual machine
+# (tools/vm/prepare.sh fetches Debian's kernel with apt-get download).
+virtual_machine=(qemu-system-x86 busybox-static cpio kmod)
 case "$purpose" in
-  test) packages+=(libgtest-dev libgmock-dev mosquitto openssl man-db python3-openpyxl curl prometheus chromium qt6-websockets-dev "${packaging[@]}") ;;
+  test) packages+=(libgtest-dev libgmock-dev mosquitto openssl man-db python3-openpyxl curl prometheus chromium qt6-websockets-dev "${packaging[@]}" "${virtual_machine[@]}") ;;
   run)  packages+=(xvfb) ;;
   package) packages+=("${packaging[@]}") ;;
   build) ;;

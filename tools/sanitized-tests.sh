@@ -29,5 +29,6 @@ cmake -S . -B "$folder" -G Ninja -DQUENMARK_TESTS=ON -DQUENMARK_SANITIZE="$sanit
 cmake --build "$folder" --parallel "$(nproc)"
 # A browser per test is heavy and checks the page, not our memory: the
 # plain pass runs those tests. lintian judges the package of a release
-# build, which one of sanitized programs is not.
-ctest --test-dir "$folder" --output-on-failure --parallel "$(nproc)" --label-exclude 'browser|package-check' "$@"
+# build, which one of sanitized programs is not. The virtual machine's
+# tests (vm) boot slowly and test the kernel's drivers with our program.
+ctest --test-dir "$folder" --output-on-failure --parallel "$(nproc)" --label-exclude 'browser|package-check|vm' "$@"

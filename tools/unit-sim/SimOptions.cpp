@@ -111,7 +111,9 @@ Line:
   --link PATH          make a pseudo-terminal and keep a symbolic link to it
                        at PATH (default /tmp/quenmark-unit); give PATH to
                        Quenmark as the device of its port
-  --device PATH        use this serial device instead (38400 8N1, raw)
+  --device PATH        use this serial device instead (38400 8N1, raw), or
+                       connect to this UNIX socket (a virtual machine's
+                       emulated serial line)
   --wait-for-reader    send nothing until someone opens the link
                        While nobody has the link open, what is sent is
                        dropped, as on a cable that nobody listens to.

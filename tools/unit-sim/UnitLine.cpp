@@ -9,6 +9,9 @@
 #include <stdexcept>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 
@@ -63,6 +66,9 @@ UnitLine UnitLine::openPseudoTerminal()
 
 UnitLine UnitLine::openDevice(const std::string& path)
 {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
+        return connectSocket(path);
     UnitLine line;
     line.devicePath_ = path;
     line.fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -73,6 +79,26 @@ UnitLine UnitLine::openDevice(const std::string& path)
     if (tcgetattr(line.fd_, &line.savedSettings_) == 0)
         line.restoreSettings_ = true;
     makeRaw(line.fd_, path);
+    return line;
+}
+
+// The far end is a serial line behind a socket (a virtual machine's
+// emulated USB adapter, plugged in while we are connected): bytes only, no
+// line settings.
+UnitLine UnitLine::connectSocket(const std::string& path)
+{
+    UnitLine line;
+    line.devicePath_ = path;
+    line.fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (line.fd_ < 0)
+        fail("cannot make a socket for " + path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path))
+        throw std::runtime_error(path + ": the socket's path is too long");
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    if (connect(line.fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+        fail("cannot connect to " + path);
     return line;
 }
 

@@ -5,7 +5,7 @@
 #include <termios.h>
 
 // The simulator's end of the serial line: the master side of a
-// pseudo-terminal, or a real serial device.
+// pseudo-terminal, a real serial device, or a UNIX socket standing for one.
 //
 // On a pseudo-terminal the simulator keeps the slave side open itself, in
 // raw mode, so that the line neither hangs up when the reader closes it nor
@@ -39,6 +39,7 @@ public:
 
 private:
     UnitLine() = default;
+    static UnitLine connectSocket(const std::string& path);
     void watchSlave();
 
     int fd_ = -1;
