@@ -39,14 +39,16 @@ silent() { echo silent > "$control"; }
 key() { xdotool windowfocus --sync "$dashboard" key --clearmodifiers "$@"; }
 picture() { sleep 1; import -window root "docs/dashboard-$1-$size.png"; echo "wrote docs/dashboard-$1-$size.png"; }
 
-# Waits for second S of the next minute: the explorer steps by whole minutes.
+# Which 10 minutes of the hour it is: the trend's window on the clock.
+ten_minutes() { echo $(( 10#$(date +%M) / 10 )); }
+
+# Waits for second S of the next minute.
 at_second() {
   local wait=$(( (60 + $1 - $(date +%s) % 60) % 60 ))
   sleep $(( wait == 0 ? 60 : wait ))
 }
 
-# One display: a minute of trend, then each picture in turn, all within one
-# minute of the clock for the history picture to show it.
+# One display: a minute of trend, then each picture in turn.
 shoot() {
   size=$1 display=$2
   pids=()
@@ -83,6 +85,7 @@ INI
   xdotool windowmove --sync "$dashboard" 0 0 windowsize --sync "$dashboard" "${size%x*}" "${size#*x}"
   sleep 40
   at_second 2
+  scene_window=$(ten_minutes)
 
   # Raised and acknowledged, cleared but not acknowledged, raised.
   lamps "ALARM" "Water 1"
@@ -100,10 +103,11 @@ INI
   picture silence
   lamps
 
-  # The minute just gone, in the 1 minute window.
-  at_second 5
-  key 1
+  # The trend's 10 minute window that holds it all, as history: one window
+  # back and, unless a new window began since, forth again.
+  sleep 5
   key alt+Left
+  if [ "$(ten_minutes)" = "$scene_window" ]; then key alt+Right; fi
   sleep 2
   picture history
   key Escape
