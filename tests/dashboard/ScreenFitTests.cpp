@@ -35,6 +35,8 @@ protected:
         if (shown == Shown::FullScreen)
             PressF11();
         QCoreApplication::processEvents();
+        // At the test's time again, whatever a timer showed meanwhile.
+        window->refresh();
     }
 };
 
