@@ -193,6 +193,7 @@ void DashboardWindow::refresh()
     alarms_->refresh(now);
     trend_->refresh(now);
     events_->refresh(now);
+    explorer_->followTrend();
 }
 
 void DashboardWindow::reportDecoded(const Reading& reading, bool)

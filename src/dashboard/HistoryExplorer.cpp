@@ -139,6 +139,14 @@ void HistoryExplorer::backToLive()
     showChosenRange(wasLive);
 }
 
+void HistoryExplorer::followTrend()
+{
+    if (range_.live() || views_.trend.spanMs() == range_.windowMs())
+        return;
+    followTrendWindow();
+    showChosenRange(false);
+}
+
 TimeRange HistoryExplorer::exportRange()
 {
     if (range_.live())

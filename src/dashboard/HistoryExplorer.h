@@ -40,6 +40,9 @@ public:
     // The start field's time.
     void pickStart();
     void backToLive();
+    // A window picked or zoomed on the trend while a past range is shown:
+    // the range of that length from the same start. Its owner's timer asks.
+    void followTrend();
     // What Export… offers: the range shown.
     TimeRange exportRange();
 

@@ -137,6 +137,11 @@ TEST_F(HistoryExplorerTest, APastHourShowsItsTrendEventsAndAlarmsUntilBackToLive
     Press(Qt::Key_Right, Qt::AltModifier);
     ASSERT_TRUE(ReadAll());
     EXPECT_EQ(Indicator(), QStringLiteral("HISTORY 2026-12-16 03:00–04:00"));
+    dashboard->trend()->setWindow(std::chrono::minutes(10));
+    dashboard->refresh();
+    ASSERT_TRUE(ReadAll());
+    EXPECT_EQ(Indicator(), QStringLiteral("HISTORY 2026-12-16 03:00–03:10")) << "the trend's new window, same start";
+    EXPECT_DOUBLE_EQ(TimeAxis().upper * 1000, static_cast<double>(Ms(3, 10)));
 
     Press(Qt::Key_Escape);
     EXPECT_EQ(Indicator(), QStringLiteral("LIVE"));
