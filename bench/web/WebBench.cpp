@@ -80,7 +80,8 @@ private:
     {
         const std::string marker = "\"time\":\"";
         const std::size_t time = message.find(marker);
-        if (message.rfind("event: reading", 0) != 0 || time == std::string::npos)
+        // A message may follow the framing of the answer's chunks.
+        if (message.find("event: reading\n") == std::string::npos || time == std::string::npos)
             return;
         const std::size_t end = message.find('"', time + marker.size());
         const QString stamp = QString::fromStdString(message.substr(time + marker.size(), end - time - marker.size()));

@@ -19,6 +19,9 @@ WebFeed::WebFeed(const Sources& sources, WebState& state) : sources_(sources), s
         state_.keepAlive();
     });
     tick_->start(1000);
+    streamPace_ = new QTimer(this);
+    streamPace_->setSingleShot(true);
+    connect(streamPace_, &QTimer::timeout, this, &WebFeed::StreamPendingReading);
     ShowAlarms();
     sources.core.addObserver(*this);
 }
@@ -36,7 +39,19 @@ void WebFeed::reportDecoded(const Reading& reading, bool)
     figures_.lastReportMs = reading.timeMilliseconds;
     state_.addToTrend(reading.timeMilliseconds, reading.values);
     state_.setReading(ReadingJson(RowOf(reading)));
+    readingUnstreamed_ = true;
+    if (!streamPace_->isActive())
+        StreamPendingReading();
     Refresh();
+}
+
+void WebFeed::StreamPendingReading()
+{
+    if (!readingUnstreamed_)
+        return;
+    readingUnstreamed_ = false;
+    state_.streamReading();
+    streamPace_->start(StreamedReadingsMs);
 }
 
 void WebFeed::reportRefused(int)

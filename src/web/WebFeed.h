@@ -3,6 +3,10 @@
 // renders each reading, event and change of the alarms once, as MQTT has
 // them, and hands them to the web state; the figures of /metrics follow at
 // every notice and once a second. It never waits for the web server.
+// Streams get every event and change of the alarms, but readings at most
+// five a second: the first after a pause at once, then the newest of each
+// fifth of a second, so that the last one always arrives. A browser needs
+// no more, and fifty of them then cost the line little.
 #include "monitor/MonitorObserver.h"
 #include "web/WebState.h"
 
@@ -16,6 +20,8 @@ class ReadingStore;
 
 class WebFeed : public QObject, public MonitorObserver {
 public:
+    static constexpr int StreamedReadingsMs = 200;
+
     struct Sources {
         MonitorCore& core;
         const AlarmTracker& alarms;
@@ -32,6 +38,7 @@ private:
     void reportRefused(int ngCount) override;
     void eventHappened(const Event& event) override;
     void ShowAlarms();
+    void StreamPendingReading();
     // The figures that are read, not told: the port, the silence, the queues.
     void Refresh();
 
@@ -40,4 +47,6 @@ private:
     WebFigures figures_;
     std::string storePath_;
     QTimer* tick_ = nullptr;
+    QTimer* streamPace_ = nullptr;
+    bool readingUnstreamed_ = false;
 };

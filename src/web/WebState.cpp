@@ -12,9 +12,16 @@ void WebState::onNews(std::function<void()> news)
 
 void WebState::setReading(std::string json)
 {
+    std::lock_guard lock(mutex_);
+    reading_ = std::move(json);
+}
+
+void WebState::streamReading()
+{
+    std::string json;
     {
         std::lock_guard lock(mutex_);
-        reading_ = json;
+        json = reading_;
     }
     Broadcast("reading", json);
 }

@@ -57,7 +57,10 @@ public:
     void onNews(std::function<void()> news);
 
     // --- the core's thread ----------------------------------------------
+    // The latest reading; streamed only when asked (streamReading), so
+    // that a fast line does not cost every stream a message per report.
     void setReading(std::string json);
+    void streamReading();
     // The reading's values into the trend of the last hour.
     void addToTrend(std::int64_t timeMs, const ReportValues& values);
     void setAlarms(std::string json);

@@ -149,3 +149,21 @@ TEST_F(WebData, ThePageIsSelfContainedAndMayFetchNothingFromElsewhere)
     for (const char* outside : {"http:", "https:", " src=", "@import", "url("})
         EXPECT_EQ(page.find(outside, page.find("<body>")), std::string::npos) << outside;
 }
+
+TEST_F(WebData, AFastLineStreamsTheFirstReadingAtOnceAndTheNewestOneAfterItsPause)
+{
+    ASSERT_TRUE(StartWeb());
+    HttpProbe stream(web->port());
+    stream.send("GET /api/stream HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(stream.readUntil("text/event-stream"));
+    Feed(ExampleReport());
+    Feed(OtherReport());
+    Feed(ExampleReport());
+    std::string told;
+    EXPECT_TRUE(WaitFor([&] {
+        told += stream.takeSome(std::chrono::milliseconds(5));
+        return told.find("{\"seq\":3,") != std::string::npos;
+    }));
+    EXPECT_NE(told.find("event: reading\ndata: {\"seq\":1,"), std::string::npos);
+    EXPECT_EQ(told.find("{\"seq\":2,"), std::string::npos);
+}
