@@ -105,6 +105,15 @@ QSize OpeningSize(const QRect& available, const Sizes& sizes)
     return wanted.expandedTo(MinimumSizeFor(sizes)).boundedTo(available.size());
 }
 
+TrendLook TrendColours()
+{
+    // Two light curves apart in hue on the blue-yellow axis, which a
+    // red-green deficiency keeps.
+    const auto tone = [](Tone t) { return static_cast<std::uint32_t>(Tones[static_cast<std::size_t>(t)]); };
+    return {tone(Tone::Panel), tone(Tone::Text), tone(Tone::Quiet), tone(Tone::Edge), {0x8ab4f8, 0xd9893b},
+            tone(Tone::AlarmFill), tone(Tone::Value)};
+}
+
 void Apply(QWidget& window, const Sizes& sizes)
 {
     window.setPalette(Palette());

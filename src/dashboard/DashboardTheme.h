@@ -7,6 +7,8 @@
 //
 // Text sizes follow the screen the window is on, never the window itself:
 // a window whose fonts grew with it could never be made small again.
+#include "trends/TrendLook.h"
+
 #include <QColor>
 #include <QSize>
 #include <QString>
@@ -50,6 +52,9 @@ inline constexpr QSize SmallestMinimumSize{1000, 640};
 QSize MinimumSizeFor(const Sizes& sizes);
 // The window's first size on a screen with this much room: most of it.
 QSize OpeningSize(const QRect& available, const Sizes& sizes);
+
+// The trend's colours in these greys.
+TrendLook TrendColours();
 
 // Colours and fonts on the whole window; `sizes` from the screen it is on.
 void Apply(QWidget& window, const Sizes& sizes);

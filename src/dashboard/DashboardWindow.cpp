@@ -47,7 +47,8 @@ EventsPanel::RemarkWriter RemarkWriterOf(MonitorCore& core)
 // fitted instead.
 TrendView* MakeTrendView(const DashboardWindow::Parts& parts, QWidget* parent)
 {
-    const TrendOptions options = TrendOptionsFrom(parts.core.settings());
+    TrendOptions options = TrendOptionsFrom(parts.core.settings());
+    options.look = DashboardTheme::TrendColours();
     for (const std::string& problem : options.ranges.problems)
         parts.core.ReportProblem(EventKind::SettingsProblem, QString::fromStdString(problem));
     return new TrendView(parts.trends, options, parent);

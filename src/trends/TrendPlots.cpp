@@ -11,10 +11,6 @@
 
 namespace {
 
-// The first and second value of a plot are told apart by colour.
-const QColor CurveColours[] = {QColor(20, 80, 190), QColor(210, 90, 10)};
-const QColor MarkColour(220, 0, 0);
-const QColor CursorColour(40, 40, 40);
 // Value ticks stay this many label heights apart.
 constexpr double TickLabelSpacing = 1.5;
 
@@ -23,12 +19,27 @@ QString Text(std::string_view utf8)
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-// The band's colour: its curve's colour mixed with white, opaque, so that
-// it paints without blending and a line over it stays visible.
-QColor Tint(const QColor& tone)
+// The band's colour: its curve's colour mixed with the background, opaque,
+// so that it paints without blending and a line over it stays visible.
+QColor Tint(const QColor& tone, const QColor& background)
 {
-    const auto mix = [](int channel) { return channel + (255 - channel) * 3 / 5; };
-    return QColor(mix(tone.red()), mix(tone.green()), mix(tone.blue()));
+    const auto mix = [](int channel, int behind) { return channel + (behind - channel) * 3 / 5; };
+    return QColor(mix(tone.red(), background.red()), mix(tone.green(), background.green()),
+                  mix(tone.blue(), background.blue()));
+}
+
+QColor Rgb(std::uint32_t rgb)
+{
+    return QColor::fromRgb(static_cast<QRgb>(rgb));
+}
+
+void Colour(QCPAxis& axis, const TrendLook& look)
+{
+    for (auto setPen : {&QCPAxis::setBasePen, &QCPAxis::setTickPen, &QCPAxis::setSubTickPen})
+        (axis.*setPen)(QPen(Rgb(look.axis)));
+    axis.setTickLabelColor(Rgb(look.text));
+    axis.setLabelColor(Rgb(look.text));
+    axis.grid()->setPen(QPen(Rgb(look.grid), 0, Qt::DotLine));
 }
 
 double Seconds(std::int64_t ms)
@@ -127,6 +138,7 @@ TrendPlots::TrendPlots(QWidget* parent, const TrendOptions& options)
     plot_->setNotAntialiasedElements(QCP::aePlottables | QCP::aeFills | QCP::aeItems);
     plot_->setMouseTracking(true);
     plot_->setAutoAddPlottableToLegend(false);
+    plot_->setBackground(Rgb(options_.look.background));
     auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
     int row = 0;
     for (const TrendPlotKind& kind : TrendPlotKinds()) {
@@ -164,17 +176,21 @@ void TrendPlots::addPlot(int row, const TrendPlotKind& kind)
     legend->setLayer(QStringLiteral("legend"));
     legend->setBorderPen(Qt::NoPen);
     legend->setMargins(QMargins(4, 0, 2, 0));
+    legend->setBrush(Rgb(options_.look.background));
+    legend->setTextColor(Rgb(options_.look.text));
+    for (QCPAxis* axis : rect->axes())
+        Colour(*axis, options_.look);
     rects_.push_back(rect);
 
     std::size_t colour = 0;
     for (const ReportValue value : kind.values) {
         QCPAxis* time = rect->axis(QCPAxis::atBottom);
         const Curves curves{value, rect, plot_->addGraph(time, level), plot_->addGraph(time, level)};
-        const QColor tone = CurveColours[colour++ % std::size(CurveColours)];
+        const QColor tone = Rgb(options_.look.curves[colour++ % options_.look.curves.size()]);
         curves.line->setPen(QPen(tone));
         curves.line->setName(Text(ReportValueName(value)));
         curves.line->addToLegend(legend);
-        curves.band->setPen(QPen(Tint(tone)));
+        curves.band->setPen(QPen(Tint(tone, Rgb(options_.look.background))));
         curves_.push_back(curves);
     }
 }
@@ -187,13 +203,13 @@ void TrendPlots::addMarksAndCursor(QCPAxisRect* rect)
     height->setRange(0, 1);
     auto* marks = plot_->addGraph(rect->axis(QCPAxis::atBottom), height);
     marks->setLineStyle(QCPGraph::lsImpulse);
-    marks->setPen(QPen(MarkColour, 1));
+    marks->setPen(QPen(Rgb(options_.look.mark), 1));
     marks_.push_back(marks);
 
     auto* cursor = new QCPItemStraightLine(plot_);
     cursor->setLayer(QStringLiteral("cursor"));
     cursor->setClipAxisRect(rect);
-    cursor->setPen(QPen(CursorColour, 1));
+    cursor->setPen(QPen(Rgb(options_.look.cursor), 1));
     for (QCPItemPosition* end : {cursor->point1, cursor->point2})
         end->setType(QCPItemPosition::ptAbsolute);
     cursor->setVisible(false);

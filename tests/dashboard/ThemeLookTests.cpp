@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <cmath>
+#include <qcustomplot.h>
 
 namespace {
 
@@ -63,4 +64,15 @@ TEST_F(ThemeLook, NormalIsGreyAndAnAlarmStandsOutInLightnessAsWellAsColour)
                                                                    << status.name().toStdString();
     EXPECT_GE(std::abs(Lightness(alarm) - Lightness(dark)), 20) << alarm.name().toStdString() << " against "
                                                                  << dark.name().toStdString();
+}
+
+TEST_F(ThemeLook, TheTrendIsDrawnOnTheThemesGreyNotOnWhite)
+{
+    DashboardWindow& d = OpenOn("Small", OneAlarmReport);
+    const QImage drawn = d.grab().toImage();
+    const auto* plot = d.findChild<QCustomPlot*>();
+    ASSERT_NE(plot, nullptr);
+    const QColor behind = drawn.pixelColor(plot->mapTo(&d, QPoint(plot->width() - 2, 2)));
+    EXPECT_LE(Chroma(behind), 4) << behind.name().toStdString();
+    EXPECT_LE(Lightness(behind), 40) << "as dark as the panels around it: " << behind.name().toStdString();
 }
