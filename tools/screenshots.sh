@@ -24,12 +24,7 @@ fi
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --parallel "$(nproc)" --target quenmark
 
-work=$(mktemp -d)
-pids=()
-stop() {
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-}
-trap 'stop; rm -rf "$work"' EXIT
+. tools/background.sh
 mkdir -p docs
 
 # The lamps of a unit heating normally, and that with further lamps lit.

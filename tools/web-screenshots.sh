@@ -9,13 +9,7 @@ tools/install-deps.sh test
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --parallel "$(nproc)" --target quenmark quenmark-unit-sim
 
-work=$(mktemp -d)
-pids=()
-stop() {
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap stop EXIT
+. tools/background.sh
 port=$(( 20000 + RANDOM % 20000 ))
 cat > "$work/press4.ini" <<INI
 [Port]
