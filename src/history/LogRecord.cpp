@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <initializer_list>
 #include <optional>
 
@@ -95,8 +96,12 @@ void AppendLogRecordLine(std::string& line, int recordType, int code, int contin
     line += text.substr(0, AnsiCutLength(text, RecordTextLimit));
 }
 
-std::string HistoryBaseName(std::string_view logFileName)
+std::string HistoryBaseName(std::string_view written)
 {
+    const char* home = std::getenv("HOME");
+    const bool inHome = written.starts_with("~/") && home && *home;
+    const std::string expanded = inHome ? home + std::string(written.substr(1)) : std::string(written);
+    const std::string_view logFileName = expanded;
     const std::size_t slash = logFileName.rfind('/');
     const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
     const std::size_t dot = logFileName.rfind('.');

@@ -31,7 +31,8 @@ void AppendLogRecordLine(std::string& line, int recordType, int code, int contin
 void AppendIsoStamp(std::string& out, const LocalTime& t);
 
 // The log file name without its extension: the last "." of the file-name part
-// and what follows; a name without one is kept as it is.
+// and what follows; a name without one is kept as it is. A name beginning
+// with "~/" is in the home folder ($HOME), as a shell would read it.
 std::string HistoryBaseName(std::string_view logFileName);
 std::string HistoryFileName(std::string_view baseName);     // + ".Log"
 std::string OldHistoryFileName(std::string_view baseName);  // + ".OLD"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -91,6 +92,34 @@ TEST(LogRecord, TheBaseNameDropsTheExtensionOfTheFileNameOnly)
     }
     EXPECT_EQ(HistoryFileName("/logs/press"), "/logs/press.Log");
     EXPECT_EQ(OldHistoryFileName("/logs/press"), "/logs/press.OLD");
+}
+
+TEST(LogRecord, ANameBeginningWithTildeSlashIsInTheHomeFolder)
+{
+    const struct {
+        const char* home;  // nullptr: not set
+        const char* logFileName;
+        const char* baseName;
+    } cases[] = {
+        {"/home/op", "~/press/press1.log", "/home/op/press/press1"},
+        {"/var/lib/quenmark", "~/press1", "/var/lib/quenmark/press1"},
+        {"/home/op", "~op/press1.log", "~op/press1"},
+        {"/home/op", "/logs/~/press1.log", "/logs/~/press1"},
+        {"", "~/press1.log", "~/press1"},
+        {nullptr, "~/press1.log", "~/press1"},
+    };
+    const char* saved = std::getenv("HOME");
+    const std::string kept = saved ? saved : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logFileName);
+        if (c.home)
+            setenv("HOME", c.home, 1);
+        else
+            unsetenv("HOME");
+        EXPECT_EQ(HistoryBaseName(c.logFileName), c.baseName);
+    }
+    if (saved)
+        setenv("HOME", kept.c_str(), 1);
 }
 
 }  // namespace
