@@ -87,10 +87,8 @@ bool Apply(PlantUnit& unit, const std::string& what, const std::string& payload)
     if (!object)
         return false;
     if (what == "meta") {
-        unit.meta = *object;
         unit.metaText = payload;
     } else if (what == "event") {
-        unit.event = *object;
         unit.eventText = payload;
     } else if (what == "reading") {
         TakeReading(unit, *object, payload);

@@ -21,9 +21,7 @@ struct PlantUnit {
     std::string name;
     std::string status;          // "online", "offline"; empty: never said
     QJsonArray alarms;           // as the alarms topic has them
-    QJsonObject meta;            // as the meta topic has it
     QJsonObject reading;         // the newest reading message
-    QJsonObject event;           // the newest event message
     std::int64_t readingMs = 0;  // the newest reading's time; 0: none yet
     // The same messages as sent, for passing on with every number written
     // as the unit wrote it ("4.0").

@@ -2,6 +2,7 @@
 // sees a unit's value change and its alarm appear once the unit publishes
 // them, and a real Prometheus scrapes its /metrics.
 #include "UnitClient.h"
+#include "WaitUntil.h"
 #include "publish/Broker.h"
 #include "publish/PublishJson.h"
 #include "publish/PublishMeta.h"
@@ -55,11 +56,9 @@ protected:
         unit.publish("alarms", "[]", true);
         // Readings are not kept by the broker: the overview must have
         // subscribed (it has the retained status) before one is sent.
-        const auto limit = std::chrono::steady_clock::now() + 30s;
-        while (BodyOf(HttpGet(webPort, "/api/units")).find("\"unit\":\"press\"") == std::string::npos) {
-            ASSERT_LT(std::chrono::steady_clock::now(), limit) << plant->errors();
-            std::this_thread::sleep_for(50ms);
-        }
+        ASSERT_TRUE(WaitUntil([&] {
+            return BodyOf(HttpGet(webPort, "/api/units")).find("\"unit\":\"press\"") != std::string::npos;
+        })) << plant->errors();
     }
 
     TemporaryFolder folder;

@@ -8,6 +8,7 @@
 #include "publish/Broker.h"
 #include "support/ChildProcess.h"
 #include "support/TemporaryFolder.h"
+#include "WaitUntil.h"
 #include "web/HttpProbe.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +27,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-bool WaitUntil(const std::function<bool()>& done)
-{
-    const auto limit = std::chrono::steady_clock::now() + 30s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return true;
-}
 
 QJsonArray Units(int port)
 {

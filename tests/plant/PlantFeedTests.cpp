@@ -4,6 +4,7 @@
 #include "plant/PlantFeed.h"
 #include "publish/Broker.h"
 #include "support/TemporaryFolder.h"
+#include "WaitUntil.h"
 #include "UnitClient.h"
 
 #include <gtest/gtest.h>
@@ -16,17 +17,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-bool WaitUntil(const std::function<bool()>& done)
-{
-    const auto limit = std::chrono::steady_clock::now() + 20s;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 class PlantFeedTest : public ::testing::Test {
 protected:
