@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <regex>
 
 PublisherFixture::~PublisherFixture()
@@ -34,6 +35,23 @@ void PublisherFixture::StartPublisher(const std::string& extra, const std::strin
     const int port = broker->tlsPort() != 0 ? broker->tlsPort() : broker->port();
     Start(QByteArray::fromStdString("[MQTT]\nHost=127.0.0.1\nPort=" + std::to_string(port) + "\nUnit=press\n" + extra));
     publisher = std::make_unique<MqttPublisher>(*core, storePath);
+}
+
+std::string ReportWithStatus(std::uint8_t status1, std::uint8_t status2)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string report = "22004012305000200035040";
+    // Each status byte low digit first.
+    for (const std::uint8_t status : {status1, status2})
+        report += {Digits[status & 0xF], Digits[status >> 4]};
+    return report + "x\n";
+}
+
+std::optional<ReceivedMessage> LastOn(const std::vector<ReceivedMessage>& messages, const std::string& topic)
+{
+    const auto found = std::find_if(messages.rbegin(), messages.rend(),
+                                    [&](const ReceivedMessage& message) { return message.topic == topic; });
+    return found == messages.rend() ? std::nullopt : std::optional(*found);
 }
 
 Reading PublisherFixture::NthReading(int n) const

@@ -10,11 +10,19 @@
 #include "publish/Subscriber.h"
 #include "store/StoreReader.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct sqlite3;
+
+// The report of 220 V, 4.0 A, 12.3 A, 50.0 %, 20.0 kHz, 35 and 40 degrees
+// with the status bytes given, as the unit sends it.
+std::string ReportWithStatus(std::uint8_t status1, std::uint8_t status2);
+// The newest message on `topic`, if any.
+std::optional<ReceivedMessage> LastOn(const std::vector<ReceivedMessage>& messages, const std::string& topic);
 
 class PublisherFixture : public CoreFixture {
 protected:

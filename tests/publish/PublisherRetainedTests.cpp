@@ -18,31 +18,12 @@ namespace {
 constexpr const char* AlarmsTopic = "quenmark/press/alarms";
 constexpr const char* MetaTopic = "quenmark/press/meta";
 
-// 220 V, 4.0 A, 12.3 A, 50.0 %, 20.0 kHz, 35 and 40 degrees, with the
-// status bytes given (sent low digit first).
-std::string ReportWithStatus(std::uint8_t status1, std::uint8_t status2)
-{
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string report = "22004012305000200035040";
-    for (const std::uint8_t status : {status1, status2})
-        report += {Digits[status & 0xF], Digits[status >> 4]};
-    return report + "x\n";
-}
-
 const std::string AllDark = ReportWithStatus(0xFD, 0xFF);
 const std::string FHighLit = ReportWithStatus(0xFD, 0xDF);
 
 QJsonArray AlarmsIn(const std::string& payload)
 {
     return QJsonDocument::fromJson(QByteArray::fromStdString(payload)).array();
-}
-
-// The newest message on `topic` of a subscriber, if any.
-std::optional<ReceivedMessage> LastOn(const std::vector<ReceivedMessage>& messages, const std::string& topic)
-{
-    const auto found = std::find_if(messages.rbegin(), messages.rend(),
-                                    [&](const ReceivedMessage& message) { return message.topic == topic; });
-    return found == messages.rend() ? std::nullopt : std::optional(*found);
 }
 
 } // namespace

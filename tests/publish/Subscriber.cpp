@@ -75,7 +75,7 @@ void Subscriber::OnMessage(mosquitto*, void* self, const mosquitto_message* mess
         subscriber.messages_.push_back({message->topic,
                                         std::string(static_cast<const char*>(message->payload),
                                                     static_cast<std::size_t>(message->payloadlen)),
-                                        message->retain});
+                                        message->retain, message->qos});
     }
     subscriber.changed_.notify_all();
 }

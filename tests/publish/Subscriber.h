@@ -13,6 +13,7 @@ struct mosquitto;
 struct ReceivedMessage {
     std::string topic, payload;
     bool retained = false;
+    int qos = 0;  // as delivered: the lower of the sender's and the subscription's
 };
 
 struct SubscriberOptions {
