@@ -42,7 +42,8 @@ std::optional<std::int64_t> LocalMilliseconds(std::tm fields)
 
 constexpr const char* Usage =
     "Usage: quenmark-export [--from TIME] [--to TIME] [--format csv|xlsx] [--encoding utf8|cp932] [--events]\n"
-    "                       [--out FILE] STORE.db\n";
+    "                       [--out FILE] STORE.db\n"
+    "       quenmark-export --follow [--from TIME] STORE.db\n";
 
 }  // namespace
 
@@ -77,6 +78,7 @@ ParsedExportArguments ParseExportArguments(const std::vector<std::string>& argum
     const CommandWords words = ReadCommandWords(arguments, {{"--help", ""},
                                                             {"--version", ""},
                                                             {"--events", ""},
+                                                            {"--follow", ""},
                                                             {"--from", "a value"},
                                                             {"--to", "a value"},
                                                             {"--encoding", "a value"},
@@ -84,6 +86,7 @@ ParsedExportArguments ParseExportArguments(const std::vector<std::string>& argum
                                                             {"--out", "a value"}});
     if (!words.error.empty())
         return fail(words.error);
+    std::string choseMore;  // an option other than --from, which --follow takes alone
     for (const GivenOption& option : words.options) {
         if (option.name == "--help") {
             parsed.help = true;
@@ -93,8 +96,12 @@ ParsedExportArguments ParseExportArguments(const std::vector<std::string>& argum
             parsed.version = true;
             return parsed;
         }
+        if (option.name != "--from" && option.name != "--follow")
+            choseMore = option.name;
         if (option.name == "--events") {
             options.content = ExportContent::Events;
+        } else if (option.name == "--follow") {
+            options.follow = true;
         } else if (option.name == "--from" || option.name == "--to") {
             const std::optional<std::int64_t> ms = ParseLocalDateTime(option.value);
             if (!ms)
@@ -117,6 +124,8 @@ ParsedExportArguments ParseExportArguments(const std::vector<std::string>& argum
     if (words.arguments.size() > 1)
         return fail("only one store can be exported at a time");
     options.storePath = words.arguments.front();
+    if (options.follow && !choseMore.empty())
+        return fail("--follow writes lines for a terminal and takes only --from, not " + choseMore);
     if (options.format == ExportFormat::Xlsx && options.outPath.empty())
         return fail("--format xlsx needs --out FILE");
     if (options.format == ExportFormat::Xlsx && options.content == ExportContent::Events)
@@ -147,6 +156,9 @@ std::string ExportHelpText()
            "  --events          the events (date time, kind, text) instead of the readings\n"
            "  --out FILE        writes FILE (replaced only when the export is complete);\n"
            "                    default: standard output\n"
+           "  --follow          follows the store as the program writes it, until stopped: each\n"
+           "                    new event on a line, the newest reading once a second with its\n"
+           "                    values named and their units; from --from on (default: now)\n"
            "  --version         the version and the licence\n"
            "  -h, --help        this text\n"
            "\n"

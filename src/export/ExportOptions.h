@@ -20,6 +20,9 @@ struct ExportOptions {
     ExportContent content = ExportContent::Readings;  // CSV: one or the other; xlsx has both
     ExportFormat format = ExportFormat::Csv;
     std::string outPath;  // empty: standard output
+    // Lines for a terminal as the store grows (StoreFollow.h), from fromMs
+    // on; the other choices do not apply.
+    bool follow = false;
 };
 
 // Local time "2026-12-16 08:00", with seconds "08:00:05", or with a "T"

@@ -36,9 +36,12 @@ StoredReading ReadingAt(const SqliteStatement& row)
     return reading;
 }
 
-std::string EventQuery(const std::string& columns)
+constexpr const char* EventsBetween = "WHERE time_ms >= ?1 AND time_ms < ?2 ORDER BY time_ms, id";
+constexpr const char* EventsAfter = "WHERE id > ?1 ORDER BY id LIMIT ?2";
+
+std::string EventQuery(const std::string& columns, const char* where)
 {
-    return "SELECT id, time_ms, " + columns + " FROM events WHERE time_ms >= ?1 AND time_ms < ?2 ORDER BY time_ms, id";
+    return "SELECT id, time_ms, " + columns + " FROM events " + where;
 }
 
 StoredEvent EventAt(const SqliteStatement& row)
@@ -55,6 +58,17 @@ std::int64_t SchemaVersion(sqlite3* db)
     std::string error;
     SqliteStatement query(db, "PRAGMA user_version", error);
     return query && query.step() == SQLITE_ROW ? query.integer(0) : 0;
+}
+
+// The columns after id and time_ms; a version-1 file the writer has not
+// migrated yet reads as it will be. Asked each time, as the writer may
+// migrate it meanwhile.
+std::string EventColumns(sqlite3* db)
+{
+    if (SchemaVersion(db) == 1)
+        return std::string(store_schema::KindOfVersion1) + ", text, NULL, NULL, " + store_schema::PortOfVersion1
+               + ", NULL";
+    return "kind, text, seq, name, port, user";
 }
 
 // Rows from the first with time_ms >= fromMs to the last with time_ms < toMs,
@@ -166,6 +180,20 @@ static bool Stream(sqlite3* db, const std::string& sql, std::int64_t fromMs, std
     return true;
 }
 
+template <typename Make>
+auto StoreReader::Collect(SqliteStatement& query, Make make) -> std::vector<decltype(make(query))>
+{
+    std::vector<decltype(make(query))> rows;
+    int result;
+    while ((result = query.step()) == SQLITE_ROW)
+        rows.push_back(make(query));
+    if (result != SQLITE_DONE) {
+        Fail();
+        rows.clear();
+    }
+    return rows;
+}
+
 bool StoreReader::forEachReading(std::int64_t fromMs, std::int64_t toMs,
                                  const std::function<bool(const StoredReading&)>& visit)
 {
@@ -176,12 +204,7 @@ bool StoreReader::forEachReading(std::int64_t fromMs, std::int64_t toMs,
 bool StoreReader::forEachEvent(std::int64_t fromMs, std::int64_t toMs,
                                const std::function<bool(const StoredEvent&)>& visit)
 {
-    // A version-1 file the writer has not migrated yet reads as it will be;
-    // asked each time, as the writer may migrate it meanwhile.
-    static const std::string current = EventQuery("kind, text, seq, name, port, user");
-    static const std::string version1 = EventQuery(std::string(store_schema::KindOfVersion1) + ", text, NULL, NULL, "
-                                                   + store_schema::PortOfVersion1 + ", NULL");
-    return Stream(db_.get(), SchemaVersion(db_.get()) == 1 ? version1 : current, fromMs, toMs, visit, EventAt, error_);
+    return Stream(db_.get(), EventQuery(EventColumns(db_.get()), EventsBetween), fromMs, toMs, visit, EventAt, error_);
 }
 
 bool StoreReader::forEachSecond(std::int64_t fromMs, std::int64_t toMs,
@@ -221,20 +244,37 @@ bool StoreReader::forEachSecond(std::int64_t fromMs, std::int64_t toMs,
 std::vector<StoredReading> StoreReader::readingsAfter(std::int64_t afterSeq, std::size_t limit)
 {
     static const std::string sql = ReadingQuery("WHERE seq > ?1 ORDER BY seq LIMIT ?2");
-    std::vector<StoredReading> rows;
     SqliteStatement query(db_.get(), sql.c_str(), error_);
     if (!query)
-        return rows;
+        return {};
     query.bind(1, afterSeq);
     query.bind(2, static_cast<std::int64_t>(limit));
-    int result;
-    while ((result = query.step()) == SQLITE_ROW)
-        rows.push_back(ReadingAt(query));
-    if (result != SQLITE_DONE) {
+    return Collect(query, ReadingAt);
+}
+
+std::optional<StoredReading> StoreReader::newestReading()
+{
+    static const std::string sql = ReadingQuery("ORDER BY seq DESC LIMIT 1");
+    SqliteStatement query(db_.get(), sql.c_str(), error_);
+    if (!query)
+        return std::nullopt;
+    const int result = query.step();
+    if (result == SQLITE_ROW)
+        return ReadingAt(query);
+    if (result != SQLITE_DONE)
         Fail();
-        rows.clear();
-    }
-    return rows;
+    return std::nullopt;
+}
+
+std::vector<StoredEvent> StoreReader::eventsAfter(std::int64_t afterId, std::size_t limit)
+{
+    const std::string sql = EventQuery(EventColumns(db_.get()), EventsAfter);
+    SqliteStatement query(db_.get(), sql.c_str(), error_);
+    if (!query)
+        return {};
+    query.bind(1, afterId);
+    query.bind(2, static_cast<std::int64_t>(limit));
+    return Collect(query, EventAt);
 }
 
 bool StoreReader::made()

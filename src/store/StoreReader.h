@@ -15,6 +15,7 @@
 #include <vector>
 
 struct sqlite3;
+class SqliteStatement;
 
 struct StoredReading {
     std::int64_t seq = 0;     // number of the row's first report
@@ -61,6 +62,13 @@ public:
     // Up to `limit` rows with seq > afterSeq, in seq order (the publisher's
     // catch-up). Empty with error() set on an SQLite error.
     std::vector<StoredReading> readingsAfter(std::int64_t afterSeq, std::size_t limit);
+    // The row with the highest seq; none in an empty store or on an error
+    // (then with error() set).
+    std::optional<StoredReading> newestReading();
+    // Up to `limit` events stored after the one with `afterId`, in the
+    // order they were stored (a follower's next look). Empty with error()
+    // set on an SQLite error.
+    std::vector<StoredEvent> eventsAfter(std::int64_t afterId, std::size_t limit);
     // The number of the newest report stored (its row's last repeat); 0 when
     // none is, or on an error.
     std::int64_t newestSeq();
@@ -80,6 +88,10 @@ private:
     };
     explicit StoreReader(sqlite3* db) : db_(db) {}
     bool Fail();
+    // Every row the bound query gives, made by `make`; empty with error()
+    // set on an SQLite error.
+    template <typename Make>
+    auto Collect(SqliteStatement& query, Make make) -> std::vector<decltype(make(query))>;
     // The seq of the row a one-row query on timeMs finds; none without one.
     std::optional<std::int64_t> SeqAt(const char* sql, std::int64_t timeMs);
     // The first column of a one-row query; 0 without a row or on an error.
