@@ -14,7 +14,7 @@ packaging=(file dpkg-dev lintian)
 # (tools/vm/prepare.sh fetches Debian's kernel with apt-get download).
 virtual_machine=(qemu-system-x86 busybox-static cpio kmod)
 case "$purpose" in
-  test) packages+=(libgtest-dev libgmock-dev mosquitto openssl man-db python3-openpyxl curl prometheus chromium qt6-websockets-dev "${packaging[@]}" "${virtual_machine[@]}") ;;
+  test) packages+=(libgtest-dev libgmock-dev xvfb mosquitto openssl man-db python3-openpyxl curl prometheus chromium qt6-websockets-dev "${packaging[@]}" "${virtual_machine[@]}") ;;
   run)  packages+=(xvfb) ;;
   package) packages+=("${packaging[@]}") ;;
   build) ;;

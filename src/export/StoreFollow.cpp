@@ -41,8 +41,14 @@ std::int64_t LastArrivalOf(const StoredReading& reading)
 
 std::string FollowedEventLine(const StoredEvent& event)
 {
-    const std::string number = event.seq > 0 ? " [event " + std::to_string(event.seq) + "]" : std::string();
-    return Stamped(event.timeMs, event.text + number);
+    std::string text = event.text;
+    // A terminal takes control characters as commands: none get through.
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    if (event.seq > 0)
+        text += " [event " + std::to_string(event.seq) + "]";
+    return Stamped(event.timeMs, text);
 }
 
 std::string FollowedReadingLine(const StoredReading& reading)

@@ -67,6 +67,12 @@ TEST(ExportArguments, EveryOptionIsTaken)
     EXPECT_EQ(defaults.options.outPath, "");
     EXPECT_LT(defaults.options.fromMs, 0);
     EXPECT_EQ(defaults.options.toMs, std::numeric_limits<std::int64_t>::max());
+    EXPECT_FALSE(defaults.options.follow);
+
+    const ParsedExportArguments follow = ParseExportArguments({"--follow", "--from", "2026-12-16 08:00", "s.db"});
+    ASSERT_EQ(follow.error, "");
+    EXPECT_TRUE(follow.options.follow);
+    EXPECT_EQ(follow.options.fromMs, LocalMs(2026, 12, 16, 8, 0, 0));
 }
 
 TEST(ExportArguments, MistakesAreNamed)
@@ -79,6 +85,9 @@ TEST(ExportArguments, MistakesAreNamed)
         {{"--frobnicate", "s.db"}, "--frobnicate"},
         {{"a.db", "b.db"}, "only one store"},
         {{"--from", "2026-12-16 09:00", "--to", "2026-12-16 09:00", "s.db"}, "before"},
+        {{"--follow", "--events", "s.db"}, "--follow writes lines for a terminal and takes only --from, not --events"},
+        {{"--follow", "--out", "x.csv", "s.db"}, "not --out"},
+        {{"--follow"}, "no store"},
     };
     for (const auto& [arguments, expected] : cases) {
         const std::string error = ParseExportArguments(arguments).error;
