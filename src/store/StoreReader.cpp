@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -181,9 +183,15 @@ static bool Stream(sqlite3* db, const std::string& sql, std::int64_t fromMs, std
 }
 
 template <typename Make>
-auto StoreReader::Collect(SqliteStatement& query, Make make) -> std::vector<decltype(make(query))>
+auto StoreReader::RowsAfter(const std::string& sql, std::int64_t after, std::size_t limit, Make make)
+    -> std::vector<decltype(make(std::declval<const SqliteStatement&>()))>
 {
-    std::vector<decltype(make(query))> rows;
+    std::vector<decltype(make(std::declval<const SqliteStatement&>()))> rows;
+    SqliteStatement query(db_.get(), sql.c_str(), error_);
+    if (!query)
+        return rows;
+    query.bind(1, after);
+    query.bind(2, static_cast<std::int64_t>(limit));
     int result;
     while ((result = query.step()) == SQLITE_ROW)
         rows.push_back(make(query));
@@ -244,37 +252,19 @@ bool StoreReader::forEachSecond(std::int64_t fromMs, std::int64_t toMs,
 std::vector<StoredReading> StoreReader::readingsAfter(std::int64_t afterSeq, std::size_t limit)
 {
     static const std::string sql = ReadingQuery("WHERE seq > ?1 ORDER BY seq LIMIT ?2");
-    SqliteStatement query(db_.get(), sql.c_str(), error_);
-    if (!query)
-        return {};
-    query.bind(1, afterSeq);
-    query.bind(2, static_cast<std::int64_t>(limit));
-    return Collect(query, ReadingAt);
+    return RowsAfter(sql, afterSeq, limit, ReadingAt);
 }
 
 std::optional<StoredReading> StoreReader::newestReading()
 {
-    static const std::string sql = ReadingQuery("ORDER BY seq DESC LIMIT 1");
-    SqliteStatement query(db_.get(), sql.c_str(), error_);
-    if (!query)
-        return std::nullopt;
-    const int result = query.step();
-    if (result == SQLITE_ROW)
-        return ReadingAt(query);
-    if (result != SQLITE_DONE)
-        Fail();
-    return std::nullopt;
+    static const std::string sql = ReadingQuery("WHERE seq > ?1 ORDER BY seq DESC LIMIT ?2");
+    std::vector<StoredReading> newest = RowsAfter(sql, std::numeric_limits<std::int64_t>::min(), 1, ReadingAt);
+    return newest.empty() ? std::nullopt : std::optional(newest.front());
 }
 
 std::vector<StoredEvent> StoreReader::eventsAfter(std::int64_t afterId, std::size_t limit)
 {
-    const std::string sql = EventQuery(EventColumns(db_.get()), EventsAfter);
-    SqliteStatement query(db_.get(), sql.c_str(), error_);
-    if (!query)
-        return {};
-    query.bind(1, afterId);
-    query.bind(2, static_cast<std::int64_t>(limit));
-    return Collect(query, EventAt);
+    return RowsAfter(EventQuery(EventColumns(db_.get()), EventsAfter), afterId, limit, EventAt);
 }
 
 bool StoreReader::made()

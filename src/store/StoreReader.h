@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -88,10 +89,11 @@ private:
     };
     explicit StoreReader(sqlite3* db) : db_(db) {}
     bool Fail();
-    // Every row the bound query gives, made by `make`; empty with error()
-    // set on an SQLite error.
+    // Every row of `sql` with ?1 = `after` and ?2 = `limit`, made by `make`;
+    // empty with error() set on an SQLite error.
     template <typename Make>
-    auto Collect(SqliteStatement& query, Make make) -> std::vector<decltype(make(query))>;
+    auto RowsAfter(const std::string& sql, std::int64_t after, std::size_t limit, Make make)
+        -> std::vector<decltype(make(std::declval<const SqliteStatement&>()))>;
     // The seq of the row a one-row query on timeMs finds; none without one.
     std::optional<std::int64_t> SeqAt(const char* sql, std::int64_t timeMs);
     // The first column of a one-row query; 0 without a row or on an error.
