@@ -127,7 +127,7 @@ virtual display $display (Xvfb), in $demo.
   Reading store: $demo/quenmark.db
                  (as CSV: $build/quenmark-export $demo/quenmark.db)
   Live page:     http://127.0.0.1:$web_port/
-                 (from another machine: ssh -L $web_port:127.0.0.1:$web_port $(hostname))
+                 (from another machine: ssh -L $web_port:127.0.0.1:$web_port $HOSTNAME)
   Stop:          Ctrl-C, or kill $$: Quenmark, the simulator and the display end.
 What happens follows: each event, and the newest reading once a second.
 TEXT

@@ -4,8 +4,8 @@
 #include "export/LocalStamp.h"
 #include "report/ReportValues.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -23,8 +23,10 @@ std::string ValueText(ReportValue which, double value)
     if (std::isnan(value))
         return std::string(ReportValueName(which)) + " unreadable";
     char number[32];
-    std::snprintf(number, sizeof number, "%.*f", DecimalsOf(FieldOf(which)), value);
-    return std::string(ReportValueName(which)) + " " + number + " " + std::string(ReportValueUnit(which));
+    const auto end = std::to_chars(number, number + sizeof number, value, std::chars_format::fixed,
+                                   DecimalsOf(FieldOf(which))).ptr;
+    return std::string(ReportValueName(which)) + " " + std::string(number, end) + " "
+           + std::string(ReportValueUnit(which));
 }
 
 std::int64_t LastReportOf(const StoredReading& reading)
