@@ -96,6 +96,12 @@ ended "$run_pid"
 status=$?
 [ "$status" -ne 255 ] || fail "run.sh did not end on SIGTERM"
 [ -z "$(leftovers)" ] || fail "left running after SIGTERM: $(leftovers)"
+# In a sanitized build: memory errors and undefined behaviour fail the test;
+# leaks are left to the tests on the offscreen platform, since the window on
+# an X server leaves the system's D-Bus library's at exit.
+if grep -qE 'ERROR: AddressSanitizer|runtime error:' "$scratch/demo.err"; then
+  fail "a sanitizer report: $(grep -m 3 -E 'ERROR: AddressSanitizer|runtime error:' "$scratch/demo.err")"
+fi
 
 # 4. The history's data records carry the report's bytes 1 to 7, scaled by
 # 255/255: the digit characters' codes, as the raw byte record after each has them.
