@@ -60,6 +60,21 @@ std::vector<const AlarmOccurrence*> Listed(const std::deque<AlarmOccurrence>& oc
     return listed;
 }
 
+// A row's cells are kept from one refresh to the next and changed only
+// where their text or data differs: each change repaints its cell.
+void SetData(QTableWidgetItem& item, int role, const QVariant& value)
+{
+    if (item.data(role) != value)
+        item.setData(role, value);
+}
+
+void SetText(QTableWidget& table, int row, int column, const QString& text)
+{
+    if (QTableWidgetItem* item = table.item(row, column))
+        return SetData(*item, Qt::DisplayRole, text);
+    table.setItem(row, column, new QTableWidgetItem(text));
+}
+
 // Draws a selected row in its own face with a frame around it, where a
 // selection's fill would hide the state and the flash.
 class FramedSelection : public QStyledItemDelegate {
@@ -94,8 +109,10 @@ AlarmList::AlarmList(AlarmTracker& tracker, QWidget* parent)
     table_->setObjectName(QStringLiteral("AlarmTable"));
     table_->setHorizontalHeaderLabels({QStringLiteral("Alarm"), QStringLiteral("Raised"), QStringLiteral("Cleared"),
                                        QStringLiteral("Duration"), QStringLiteral("State")});
-    // The times as wide as they are; the names and states share the rest.
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The times as wide as they are (fitted once a refresh: a header that
+    // fits itself measures every row again at each cell that changes); the
+    // names and states share the rest.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     for (const int column : {AlarmColumn, StateColumn})
         table_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
     table_->verticalHeader()->hide();
@@ -130,8 +147,11 @@ void AlarmList::refresh(qint64 nowMs)
     const std::vector<const AlarmOccurrence*> listed = Listed(tracker_.occurrences());
     table_->setRowCount(static_cast<int>(listed.size()));
     states_.resize(listed.size());
+    painted_.resize(listed.size());
     for (int row = 0; row < table_->rowCount(); ++row)
         showOccurrence(row, *listed[static_cast<std::size_t>(row)]);
+    for (const int column : {RaisedColumn, ClearedColumn, DurationColumn})
+        table_->resizeColumnToContents(column);
     selectOccurrence(selected);
     flashWhileNeeded();
 }
@@ -148,8 +168,8 @@ void AlarmList::showOccurrence(int row, const AlarmOccurrence& occurrence)
                             DurationText(endMs - raisedMs),
                             StateText(occurrence.state)};
     for (int column = 0; column < ColumnCount; ++column)
-        table_->setItem(row, column, new QTableWidgetItem(texts[column]));
-    table_->item(row, AlarmColumn)->setData(OccurrenceIdRole, QVariant::fromValue(occurrence.id));
+        SetText(*table_, row, column, texts[column]);
+    SetData(*table_->item(row, AlarmColumn), OccurrenceIdRole, QVariant::fromValue(occurrence.id));
     states_[static_cast<std::size_t>(row)] = occurrence.state;
     paintRow(row);
 }
@@ -169,6 +189,9 @@ StateFace AlarmList::face(int row) const
 void AlarmList::paintRow(int row)
 {
     const StateFace shown = face(row);
+    if (painted_[static_cast<std::size_t>(row)] == shown)
+        return;
+    painted_[static_cast<std::size_t>(row)] = shown;
     for (int column = 0; column < ColumnCount; ++column) {
         QTableWidgetItem* item = table_->item(row, column);
         item->setBackground(QColor(shown.background));

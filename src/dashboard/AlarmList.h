@@ -66,5 +66,6 @@ private:
     bool flashing_ = true;
     bool dimPhase_ = false;
     std::vector<AlarmState> states_;  // per row, the state shown
+    std::vector<std::optional<StateFace>> painted_;  // per row, the face its cells have
     qint64 nowMs_ = 0;
 };
