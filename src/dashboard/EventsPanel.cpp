@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 #include <deque>
 
 EventsPanel::EventsPanel(RemarkWriter writeRemark, QWidget* parent)
@@ -29,17 +31,18 @@ EventsPanel::EventsPanel(RemarkWriter writeRemark, QWidget* parent)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(false);
+    // The text takes the room the other columns leave; those are fitted by
+    // the panel (see widenColumns), not by a header that would measure all
+    // their rows again at every event.
     QHeaderView* header = table_->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionResizeMode(EventRows::TextColumn, QHeaderView::Stretch);
-    // Fitting the columns to thousands of rows at every event costs more
-    // than it gains: a screenful tells the width.
-    header->setResizeContentsPrecision(50);
-    // The header measures its columns again only when asked: rows that come
-    // later with a longer text would be cut.
     for (EventRows* rows : {live_, history_})
-        connect(rows, &QAbstractItemModel::rowsInserted, header,
-                [header] { QMetaObject::invokeMethod(header, "resizeSections"); });
+        connect(rows, &QAbstractItemModel::rowsInserted, this, [this, rows](const QModelIndex&, int first, int last) {
+            if (table_->model() == rows)
+                widenColumns(first, last);
+        });
+    fitColumns();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(caption_);
@@ -47,6 +50,35 @@ EventsPanel::EventsPanel(RemarkWriter writeRemark, QWidget* parent)
     if (writeRemark_)
         addRemarkLine();
     showLiveCaption();
+}
+
+namespace {
+
+constexpr std::array FittedColumns{EventRows::TimeColumn, EventRows::KindColumn, EventRows::UserColumn};
+
+} // namespace
+
+void EventsPanel::fitColumns()
+{
+    QHeaderView* header = table_->horizontalHeader();
+    for (const int column : FittedColumns)
+        header->resizeSection(column, header->sectionSizeHint(column));
+    widenColumns(0, table_->model()->rowCount() - 1);
+}
+
+// Rows that come with a longer text than those shown widen their column;
+// a screenful of them tells the width.
+void EventsPanel::widenColumns(int first, int last)
+{
+    QHeaderView* header = table_->horizontalHeader();
+    const int grid = table_->showGrid() ? 1 : 0;
+    for (const int column : FittedColumns) {
+        int width = header->sectionSize(column);
+        for (int row = first; row <= std::min(last, first + FitRows - 1); ++row)
+            width = std::max(width, table_->sizeHintForIndex(table_->model()->index(row, column)).width() + grid);
+        if (width > header->sectionSize(column))
+            header->resizeSection(column, width);
+    }
 }
 
 void EventsPanel::addRemarkLine()
@@ -112,6 +144,7 @@ void EventsPanel::showHistory(const std::vector<EventRow>& oldestFirst, const QS
 {
     history_->replace(oldestFirst);
     table_->setModel(history_);
+    fitColumns();
     caption_->setText(caption);
 }
 
@@ -119,6 +152,7 @@ void EventsPanel::showLive()
 {
     table_->setModel(live_);
     history_->replace({});
+    fitColumns();
     showLiveCaption();
 }
 

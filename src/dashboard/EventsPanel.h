@@ -25,6 +25,8 @@ struct EventRow;
 class EventsPanel : public QWidget {
 public:
     static constexpr std::int64_t SpanMs = 8 * 3600 * 1000;
+    // The rows a column's width is measured from: about a screenful.
+    static constexpr int FitRows = 50;
     using RemarkWriter = std::function<void(const QString& remark)>;
 
     // Without a writer (remarks switched off) there is no remark line.
@@ -56,6 +58,8 @@ private:
     void addRemarkLine();
     void writeRemark();
     void showLiveCaption();
+    void fitColumns();
+    void widenColumns(int first, int last);
 
     RemarkWriter writeRemark_;
     EventRows* live_;
