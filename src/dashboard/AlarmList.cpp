@@ -1,6 +1,7 @@
 #include "dashboard/AlarmList.h"
 
 #include "alarms/AlarmTracker.h"
+#include "dashboard/ColumnFit.h"
 #include "dashboard/TimeTexts.h"
 
 #include <QDateTime>
@@ -14,10 +15,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 
 namespace {
 
 enum Column { AlarmColumn, RaisedColumn, ClearedColumn, DurationColumn, StateColumn, ColumnCount };
+constexpr std::array<int, 3> TimeColumns{RaisedColumn, ClearedColumn, DurationColumn};
 
 // Where a row keeps the id of the occurrence it shows.
 constexpr int OccurrenceIdRole = Qt::UserRole;
@@ -62,17 +65,21 @@ std::vector<const AlarmOccurrence*> Listed(const std::deque<AlarmOccurrence>& oc
 
 // A row's cells are kept from one refresh to the next and changed only
 // where their text or data differs: each change repaints its cell.
-void SetData(QTableWidgetItem& item, int role, const QVariant& value)
+// Whether the data changed.
+bool SetData(QTableWidgetItem& item, int role, const QVariant& value)
 {
-    if (item.data(role) != value)
-        item.setData(role, value);
+    if (item.data(role) == value)
+        return false;
+    item.setData(role, value);
+    return true;
 }
 
-void SetText(QTableWidget& table, int row, int column, const QString& text)
+bool SetText(QTableWidget& table, int row, int column, const QString& text)
 {
     if (QTableWidgetItem* item = table.item(row, column))
         return SetData(*item, Qt::DisplayRole, text);
     table.setItem(row, column, new QTableWidgetItem(text));
+    return true;
 }
 
 // Draws a selected row in its own face with a frame around it, where a
@@ -109,10 +116,9 @@ AlarmList::AlarmList(AlarmTracker& tracker, QWidget* parent)
     table_->setObjectName(QStringLiteral("AlarmTable"));
     table_->setHorizontalHeaderLabels({QStringLiteral("Alarm"), QStringLiteral("Raised"), QStringLiteral("Cleared"),
                                        QStringLiteral("Duration"), QStringLiteral("State")});
-    // The times as wide as they are (fitted once a refresh: a header that
-    // fits itself measures every row again at each cell that changes); the
-    // names and states share the rest.
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The times as wide as they are (see ColumnFit); the names and states
+    // share the rest.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     for (const int column : {AlarmColumn, StateColumn})
         table_->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
     table_->verticalHeader()->hide();
@@ -133,6 +139,13 @@ AlarmList::AlarmList(AlarmTracker& tracker, QWidget* parent)
     connect(flash_, &QTimer::timeout, this, &AlarmList::blink);
     connect(acknowledge_, &QPushButton::clicked, this, &AlarmList::acknowledgeSelected);
     connect(acknowledgeAll_, &QPushButton::clicked, this, [this] { tracker_.acknowledgeAll(); });
+    fitTimeColumns();
+}
+
+void AlarmList::fitTimeColumns()
+{
+    ColumnFit::ToHeaders(*table_, TimeColumns);
+    ColumnFit::WidenToRows(*table_, TimeColumns, 0, table_->rowCount() - 1);
 }
 
 QString AlarmList::DurationText(qint64 milliseconds)
@@ -145,13 +158,15 @@ void AlarmList::refresh(qint64 nowMs)
     nowMs_ = nowMs;
     const std::optional<std::uint64_t> selected = selectedOccurrence();
     const std::vector<const AlarmOccurrence*> listed = Listed(tracker_.occurrences());
+    // Rows that leave may leave their columns wider than the rest need.
+    const bool fitAgain = static_cast<int>(listed.size()) < table_->rowCount();
     table_->setRowCount(static_cast<int>(listed.size()));
     states_.resize(listed.size());
     painted_.resize(listed.size());
     for (int row = 0; row < table_->rowCount(); ++row)
         showOccurrence(row, *listed[static_cast<std::size_t>(row)]);
-    for (const int column : {RaisedColumn, ClearedColumn, DurationColumn})
-        table_->resizeColumnToContents(column);
+    if (fitAgain)
+        fitTimeColumns();
     selectOccurrence(selected);
     flashWhileNeeded();
 }
@@ -167,11 +182,14 @@ void AlarmList::showOccurrence(int row, const AlarmOccurrence& occurrence)
                             occurrence.cleared ? MomentText(occurrence.cleared->toMSecsSinceEpoch(), nowMs_) : QString(),
                             DurationText(endMs - raisedMs),
                             StateText(occurrence.state)};
+    bool changed = false;
     for (int column = 0; column < ColumnCount; ++column)
-        SetText(*table_, row, column, texts[column]);
+        changed |= SetText(*table_, row, column, texts[column]);
     SetData(*table_->item(row, AlarmColumn), OccurrenceIdRole, QVariant::fromValue(occurrence.id));
     states_[static_cast<std::size_t>(row)] = occurrence.state;
-    paintRow(row);
+    // Measured in the face it is drawn in: bold is wider.
+    if (paintRow(row) || changed)
+        ColumnFit::WidenToRows(*table_, TimeColumns, row, row);
 }
 
 StateFace AlarmList::face(int row) const
@@ -186,11 +204,11 @@ StateFace AlarmList::face(int row) const
     return AlarmColours::ClearedUnacknowledged;
 }
 
-void AlarmList::paintRow(int row)
+bool AlarmList::paintRow(int row)
 {
     const StateFace shown = face(row);
     if (painted_[static_cast<std::size_t>(row)] == shown)
-        return;
+        return false;
     painted_[static_cast<std::size_t>(row)] = shown;
     for (int column = 0; column < ColumnCount; ++column) {
         QTableWidgetItem* item = table_->item(row, column);
@@ -201,6 +219,7 @@ void AlarmList::paintRow(int row)
         font.setItalic(shown.italic);
         item->setFont(font);
     }
+    return true;
 }
 
 void AlarmList::setFlashing(bool flashing)

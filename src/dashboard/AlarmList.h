@@ -51,7 +51,9 @@ private:
     void showOccurrence(int row, const AlarmOccurrence& occurrence);
     // How the row is drawn now.
     StateFace face(int row) const;
-    void paintRow(int row);
+    // Whether the row's face changed.
+    bool paintRow(int row);
+    void fitTimeColumns();
     void acknowledgeSelected();
     // The id of the occurrence in the selected row, if a row is selected.
     std::optional<std::uint64_t> selectedOccurrence() const;

@@ -17,6 +17,7 @@
 #include "monitor/OperatorName.h"
 #include "monitor/Reading.h"
 #include "monitor/WallClock.h"
+#include "shell/RepaintLimiter.h"
 #include "store/StoreReader.h"
 #include "trends/TrendRecorder.h"
 #include "trends/TrendView.h"
@@ -91,6 +92,9 @@ DashboardWindow::DashboardWindow(const Parts& parts, QWidget* parent)
     alarms_->setFlashing(core_.settings().DashboardFlash);
     new QShortcut(QKeySequence(Qt::Key_F11), this, [this] { toggleFullScreen(); });
     addHistoryKeys();
+    // Events, flashes and values each ask for a repaint; painted together,
+    // at the main window's pace, they cost a fraction.
+    new RepaintLimiter(this, std::chrono::milliseconds(200));
     repaint_->setInterval(200);
     repaint_->setSingleShot(true);
     connect(repaint_, &QTimer::timeout, this, &DashboardWindow::showLatest);

@@ -1,5 +1,6 @@
 #include "dashboard/EventsPanel.h"
 
+#include "dashboard/ColumnFit.h"
 #include "dashboard/EventRows.h"
 #include "dashboard/StoreQuery.h"
 #include "monitor/Event.h"
@@ -54,15 +55,13 @@ EventsPanel::EventsPanel(RemarkWriter writeRemark, QWidget* parent)
 
 namespace {
 
-constexpr std::array FittedColumns{EventRows::TimeColumn, EventRows::KindColumn, EventRows::UserColumn};
+constexpr std::array<int, 3> FittedColumns{EventRows::TimeColumn, EventRows::KindColumn, EventRows::UserColumn};
 
 } // namespace
 
 void EventsPanel::fitColumns()
 {
-    QHeaderView* header = table_->horizontalHeader();
-    for (const int column : FittedColumns)
-        header->resizeSection(column, header->sectionSizeHint(column));
+    ColumnFit::ToHeaders(*table_, FittedColumns);
     widenColumns(0, table_->model()->rowCount() - 1);
 }
 
@@ -70,15 +69,7 @@ void EventsPanel::fitColumns()
 // a screenful of them tells the width.
 void EventsPanel::widenColumns(int first, int last)
 {
-    QHeaderView* header = table_->horizontalHeader();
-    const int grid = table_->showGrid() ? 1 : 0;
-    for (const int column : FittedColumns) {
-        int width = header->sectionSize(column);
-        for (int row = first; row <= std::min(last, first + FitRows - 1); ++row)
-            width = std::max(width, table_->sizeHintForIndex(table_->model()->index(row, column)).width() + grid);
-        if (width > header->sectionSize(column))
-            header->resizeSection(column, width);
-    }
+    ColumnFit::WidenToRows(*table_, FittedColumns, first, std::min(last, first + FitRows - 1));
 }
 
 void EventsPanel::addRemarkLine()

@@ -388,7 +388,9 @@ bool TrendPlots::replot()
         return all;
     };
     const std::vector<QRect> before = places();
-    plot_->replot();
+    // Drawn now, shown with the rest of the window at its next repaint
+    // rather than painted and flushed on its own.
+    plot_->replot(QCustomPlot::rpQueuedRefresh);
     return places() != before;
 }
 
