@@ -4,14 +4,49 @@
 #include "dashboard/DashboardTheme.h"
 
 #include <QGridLayout>
-#include <QLabel>
+#include <QPainter>
 
 namespace {
 
 // One row per status byte.
 constexpr int Columns = 8;
+// Every face has the same border, so that no lamp changes size.
+constexpr int BorderPixels = 2;
+constexpr int CornerPixels = 6;
 
 } // namespace
+
+Lamp::Lamp(const QString& caption, QWidget* parent)
+    : QLabel(caption, parent),
+      face_{DashboardTheme::Tone::Panel, DashboardTheme::Tone::Quiet, DashboardTheme::Tone::Edge}
+{
+    setAlignment(Qt::AlignCenter);
+    // The border and some room around the caption.
+    setContentsMargins(BorderPixels + 6, BorderPixels + 2, BorderPixels + 6, BorderPixels + 2);
+    setFace(face_);
+}
+
+void Lamp::setFace(const Face& face)
+{
+    face_ = face;
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, DashboardTheme::Colour(face.text));
+    setPalette(colours);
+    update();
+}
+
+void Lamp::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(DashboardTheme::Colour(face_.edge), BorderPixels, face_.dashed ? Qt::DashLine : Qt::SolidLine));
+        painter.setBrush(DashboardTheme::Colour(face_.fill));
+        const qreal inset = BorderPixels / 2.0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), CornerPixels, CornerPixels);
+    }
+    QLabel::paintEvent(event);
+}
 
 LampGrid::LampGrid(QWidget* parent) : QWidget(parent)
 {
@@ -19,8 +54,7 @@ LampGrid::LampGrid(QWidget* parent) : QWidget(parent)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(4);
     for (int i = 0; i < 16; ++i) {
-        auto* lamp = new QLabel(QString::fromUtf8(AlarmTracker::Lamps()[static_cast<std::size_t>(i)].name), this);
-        lamp->setAlignment(Qt::AlignCenter);
+        auto* lamp = new Lamp(QString::fromUtf8(AlarmTracker::Lamps()[static_cast<std::size_t>(i)].name), this);
         lamps_[static_cast<std::size_t>(i)] = lamp;
         grid->addWidget(lamp, i / Columns, i % Columns);
         paintLamp(i);
@@ -46,7 +80,7 @@ void LampGrid::setStale(bool stale)
 
 void LampGrid::setCaptionPixels(int pixels)
 {
-    for (QLabel* lamp : lamps_) {
+    for (Lamp* lamp : lamps_) {
         QFont font = lamp->font();
         font.setPixelSize(pixels);
         font.setBold(true);
@@ -56,23 +90,15 @@ void LampGrid::setCaptionPixels(int pixels)
 
 void LampGrid::paintLamp(int index)
 {
-    using DashboardTheme::Css;
     using DashboardTheme::Tone;
     const bool alarm = AlarmTracker::Lamps()[static_cast<std::size_t>(index)].alarm;
     const bool lit = lit_[static_cast<std::size_t>(index)];
-    // Every state has the same border width, so that no lamp changes size.
-    const auto style = [](Tone fill, Tone text, Tone edge, const char* line) {
-        return QStringLiteral("border-radius: 6px; padding: 2px 6px; background: %1; color: %2; border: 2px %4 %3;")
-            .arg(Css(fill), Css(text), Css(edge), QLatin1String(line));
-    };
-    QString sheet;
+    Lamp::Face face{Tone::Panel, Tone::Quiet, Tone::Edge};
     if (stale_)
-        sheet = lit ? style(Tone::Edge, Tone::Text, Tone::Quiet, "dashed") : style(Tone::Panel, Tone::Quiet, Tone::Edge, "dashed");
-    else if (!lit)
-        sheet = style(Tone::Panel, Tone::Quiet, Tone::Edge, "solid");
-    else if (alarm)
-        sheet = style(Tone::AlarmFill, Tone::AlarmText, Tone::AlarmText, "solid");
-    else
-        sheet = style(Tone::StatusFill, Tone::StatusText, Tone::StatusFill, "solid");
-    lamps_[static_cast<std::size_t>(index)]->setStyleSheet(sheet);
+        face = lit ? Lamp::Face{Tone::Edge, Tone::Text, Tone::Quiet, true} : Lamp::Face{Tone::Panel, Tone::Quiet, Tone::Edge, true};
+    else if (lit && alarm)
+        face = {Tone::AlarmFill, Tone::AlarmText, Tone::AlarmText};
+    else if (lit)
+        face = {Tone::StatusFill, Tone::StatusText, Tone::StatusFill};
+    lamps_[static_cast<std::size_t>(index)]->setFace(face);
 }

@@ -2,10 +2,35 @@
 // The sixteen lamps as a labelled grid: a lit alarm white on red in a white
 // frame, a lit status lamp dark on light grey (it is normal, so it takes no
 // colour), an unlit one grey on dark.
-#include <QWidget>
+#include "dashboard/DashboardTheme.h"
+
+#include <QLabel>
 #include <array>
 
-class QLabel;
+// One lamp: its caption on a rounded face it paints itself. Lamps change
+// many times a second at line rate; a style sheet set at each change would
+// be parsed and applied again each time.
+class Lamp : public QLabel {
+public:
+    struct Face {
+        DashboardTheme::Tone fill;
+        DashboardTheme::Tone text;
+        DashboardTheme::Tone edge;
+        bool dashed = false;
+
+        friend constexpr bool operator==(const Face&, const Face&) = default;
+    };
+
+    Lamp(const QString& caption, QWidget* parent);
+    void setFace(const Face& face);
+    const Face& face() const { return face_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Face face_;
+};
 
 class LampGrid : public QWidget {
     Q_OBJECT
@@ -17,13 +42,13 @@ public:
     void setStale(bool stale);
     bool stale() const { return stale_; }
     bool lit(int lamp) const { return lit_.at(static_cast<std::size_t>(lamp)); }
-    QLabel* lamp(int index) const { return lamps_.at(static_cast<std::size_t>(index)); }
+    Lamp* lamp(int index) const { return lamps_.at(static_cast<std::size_t>(index)); }
     void setCaptionPixels(int pixels);
 
 private:
     void paintLamp(int index);
 
-    std::array<QLabel*, 16> lamps_{};
+    std::array<Lamp*, 16> lamps_{};
     std::array<bool, 16> lit_{};
     bool stale_ = false;
 };

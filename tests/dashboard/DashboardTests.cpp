@@ -97,10 +97,16 @@ TEST_F(DashboardTest, ValuesAndLampsFollowTheCoreEvenWithTheAnalysisSwitchOff)
     ASSERT_GE(alarm, 0);
     core->AssembleReceived(ReportWithStatus(0xF0, 0x00));
     EXPECT_TRUE(QTest::qWaitFor([&d, alarm] { return d.lamps()->lit(alarm); })) << "the repaint timer shows it";
-    const QString style = d.lamps()->lamp(alarm)->styleSheet();
-    EXPECT_TRUE(style.contains(QStringLiteral("background: ") + DashboardTheme::Css(DashboardTheme::Tone::AlarmFill))
-                && style.contains(QStringLiteral("color: ") + DashboardTheme::Css(DashboardTheme::Tone::AlarmText)))
-        << "a lit alarm is white on red: " << style.toStdString();
+    Lamp& lamp = *d.lamps()->lamp(alarm);
+    const QImage drawn = lamp.grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(5, lamp.height() / 2), DashboardTheme::Colour(DashboardTheme::Tone::AlarmFill))
+        << "a lit alarm is on red";
+    int whiteInside = 0;
+    const QRect inside = lamp.contentsRect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            whiteInside += drawn.pixelColor(x, y) == DashboardTheme::Colour(DashboardTheme::Tone::AlarmText);
+    EXPECT_GT(whiteInside, 10) << "its caption is white";
 }
 
 TEST_F(DashboardTest, DigitsAreAtLeastFortyEightPixelsAndGrowWithTheWindow)
