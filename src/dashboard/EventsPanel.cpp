@@ -1,5 +1,6 @@
 #include "dashboard/EventsPanel.h"
 
+#include "dashboard/CachedTextDelegate.h"
 #include "dashboard/ColumnFit.h"
 #include "dashboard/EventRows.h"
 #include "dashboard/StoreQuery.h"
@@ -32,6 +33,7 @@ EventsPanel::EventsPanel(RemarkWriter writeRemark, QWidget* parent)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(false);
+    table_->setItemDelegate(new CachedTextDelegate(table_));
     // The text takes the room the other columns leave; those are fitted by
     // the panel (see widenColumns), not by a header that would measure all
     // their rows again at every event.

@@ -275,3 +275,30 @@ TEST(AlarmListRestart, ShowsWhatWasLeftUnacknowledged)
               "F. High: ON, acknowledged|Comm Lost: ON, acknowledged|FUSE: cleared, not acknowledged");
     EXPECT_TRUE(RowFace(*list.table(), 2) == AlarmColours::ClearedUnacknowledged);
 }
+
+// At line rate the list is filled again every second and at every change:
+// only what differs is set, so that nothing else is measured or repainted.
+TEST_F(AlarmListTest, AFillAgainChangesOnlyTheCellsThatDiffer)
+{
+    Track("[Alarm]\nRecords=0\n");
+    list = std::make_unique<AlarmList>(*tracker);
+    Show(ms += 1000, {Water1});
+    Show(ms += 1000, {Water1, FHigh});
+    Refresh();
+    QStringList changed;
+    QObject watching;  // gone before `changed`
+    QObject::connect(list->table()->model(), &QAbstractItemModel::dataChanged, &watching,
+                     [&changed](const QModelIndex& from, const QModelIndex& to) {
+                         for (int row = from.row(); row <= to.row(); ++row)
+                             for (int column = from.column(); column <= to.column(); ++column)
+                                 changed << QStringLiteral("%1,%2").arg(row).arg(column);
+                     });
+
+    Refresh();
+    EXPECT_EQ(changed.join(QLatin1Char(' ')).toStdString(), "") << "nothing new";
+
+    ms += 1000;
+    Refresh();
+    changed.removeDuplicates();
+    EXPECT_EQ(changed.join(QLatin1Char(' ')).toStdString(), "0,3 1,3") << "the two running durations alone";
+}

@@ -7,6 +7,7 @@
 #include "dashboard/DashboardHeader.h"
 #include "dashboard/DashboardTheme.h"
 #include "dashboard/DashboardWindow.h"
+#include "dashboard/EventsPanel.h"
 #include "dashboard/ExportDialog.h"
 #include "dashboard/LampGrid.h"
 #include "dashboard/ValueTile.h"
@@ -14,10 +15,12 @@
 #include "support/PseudoTerminal.h"
 #include "trends/TrendRecorder.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -331,4 +334,39 @@ TEST_F(DashboardTest, EveryControlShowsWhenItHasTheKeyboardFocus)
     const auto [dialogControls, dialogUnmarked] = UnmarkedControls(*d.exportDialog());
     EXPECT_GE(dialogControls, 5);
     EXPECT_EQ(dialogUnmarked.join(QStringLiteral(", ")).toStdString(), "");
+}
+
+namespace {
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+} // namespace
+
+// Events, values and flashes each ask for a repaint, many a second at line
+// rate: the dashboard paints them together, at most five times a second.
+TEST_F(DashboardTest, ManyChangesASecondArePaintedTogether)
+{
+    auto& d = OpenDashboard();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QTest::qWait(250);
+    PaintCounter counter;
+    d.events()->table()->viewport()->installEventFilter(&counter);
+    QElapsedTimer took;
+    took.start();
+    for (int i = 0; i < 30; ++i) {
+        core->Happen({.kind = EventKind::Remark, .text = "remark " + std::to_string(i)});
+        QTest::qWait(10);
+    }
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_LE(counter.paints, took.elapsed() / 200 + 2) << counter.paints << " paints in " << took.elapsed() << " ms";
 }

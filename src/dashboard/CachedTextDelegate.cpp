@@ -1,0 +1,56 @@
+#include "dashboard/CachedTextDelegate.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+
+namespace {
+
+// Beyond this many texts the kept ones are dropped and laid out again as
+// they are drawn: a list that runs for days keeps no more than a few
+// screenfuls.
+constexpr qsizetype MostTextsKept = 4096;
+
+} // namespace
+
+void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem face = option;
+    initStyleOption(&face, index);
+    QString text = face.text;
+    face.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &face, painter, widget);
+
+    // Where the style puts a cell's text: inside its focus frame's margin.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect room = option.rect.adjusted(margin, 0, -margin, 0);
+    const QStaticText* shown = &laidOut(text, face.font);
+    if (shown->size().width() > room.width())
+        shown = &laidOut(QFontMetrics(face.font).elidedText(text, Qt::ElideRight, room.width()), face.font);
+    const bool selected = face.state.testFlag(QStyle::State_Selected);
+    const QPalette::ColorGroup group = face.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    painter->save();
+    painter->setFont(face.font);
+    painter->setPen(face.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    const qreal top = room.top() + (room.height() - shown->size().height()) / 2;
+    painter->drawStaticText(QPointF(room.left(), top), *shown);
+    painter->restore();
+}
+
+const QStaticText& CachedTextDelegate::laidOut(const QString& text, const QFont& font) const
+{
+    if (font != font_ || texts_.size() >= MostTextsKept) {
+        texts_.clear();
+        font_ = font;
+    }
+    auto kept = texts_.find(text);
+    if (kept == texts_.end()) {
+        QStaticText laid(text);
+        laid.setTextFormat(Qt::PlainText);
+        laid.prepare(QTransform(), font);
+        kept = texts_.insert(text, laid);
+    }
+    return *kept;
+}
