@@ -64,8 +64,8 @@ std::vector<const AlarmOccurrence*> Listed(const std::deque<AlarmOccurrence>& oc
 }
 
 // A row's cells are kept from one refresh to the next and changed only
-// where their text or data differs: each change repaints its cell.
-// Whether the data changed.
+// where their text or data differs, since each change repaints its cell.
+// Both tell whether they changed it.
 bool SetData(QTableWidgetItem& item, int role, const QVariant& value)
 {
     if (item.data(role) == value)
