@@ -5,6 +5,7 @@
 #include "dashboard/TimeTexts.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -28,6 +29,30 @@ QString StyleOf(const StateFace& face)
              face.bold ? QStringLiteral("bold") : QStringLiteral("normal"));
 }
 
+const QString ClockFormat = QStringLiteral("yyyy/MM/dd HH:mm:ss");
+const QString LastReportCaption = QStringLiteral("Last report ");
+
+// A label as large as the widest text it will show, so that a new second
+// lays out nothing else: a label of fixed size asks for no layout when its
+// text changes. The widest text has the widest digit in each digit's place.
+void FixForWidest(QLabel& label, QString widest)
+{
+    const QFontMetrics metrics(label.font());
+    QChar wide = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(wide))
+            wide = QLatin1Char(digit);
+    for (QChar& c : widest)
+        if (c.isDigit())
+            c = wide;
+    const QString shown = label.text();
+    label.setMinimumSize(0, 0);
+    label.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    label.setText(widest);
+    label.setFixedSize(label.sizeHint());
+    label.setText(shown);
+}
+
 } // namespace
 
 DashboardHeader::DashboardHeader(const QString& unitName, QWidget* parent)
@@ -40,6 +65,8 @@ DashboardHeader::DashboardHeader(const QString& unitName, QWidget* parent)
     setObjectName(QStringLiteral("DashboardHeader"));
     unit_->setObjectName(QStringLiteral("UnitName"));
     state_->setObjectName(QStringLiteral("LinkState"));
+    // Sized for the longest time it shows: a shorter one keeps to the clock.
+    lastReport_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(DashboardTheme::Css(DashboardTheme::Tone::Text)));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -57,6 +84,8 @@ void DashboardHeader::setTextPixels(int pixels)
         font.setBold(label == unit_);
         label->setFont(font);
     }
+    FixForWidest(*clock_, QDateTime::fromMSecsSinceEpoch(0).toString(ClockFormat));
+    FixForWidest(*lastReport_, LastReportCaption + QDateTime::fromMSecsSinceEpoch(0).toString(ClockFormat));
 }
 
 QString DashboardHeader::StateText(const LinkStatus& link, qint64 nowMs)
@@ -76,10 +105,9 @@ QString DashboardHeader::StateText(const LinkStatus& link, qint64 nowMs)
 
 void DashboardHeader::showLink(const LinkStatus& link, qint64 nowMs)
 {
-    clock_->setText(QDateTime::fromMSecsSinceEpoch(nowMs).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+    clock_->setText(QDateTime::fromMSecsSinceEpoch(nowMs).toString(ClockFormat));
     const std::optional<qint64> last = link.lastReportMs();
-    lastReport_->setText(QStringLiteral("Last report ")
-                         + (last ? MomentText(*last, nowMs) : QStringLiteral("none")));
+    lastReport_->setText(LastReportCaption + (last ? MomentText(*last, nowMs) : QStringLiteral("none")));
     state_->setText(StateText(link, nowMs));
     // A style sheet is parsed again at each change: only when the state does.
     if (painted_ && shownState_ == link.state())

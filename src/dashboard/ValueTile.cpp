@@ -41,21 +41,24 @@ ValueTile::ValueTile(ReportValue value, QWidget* parent)
     : QFrame(parent),
       value_(value),
       name_(new QLabel(QString::fromUtf8(ReportValueName(value).data(), ReportValueName(value).size()), this)),
-      digits_(new QLabel(QStringLiteral("---"), this)),
+      room_(new QWidget(this)),
+      digits_(new QLabel(QStringLiteral("---"), room_)),
       unit_(new QLabel(QString::fromUtf8(ReportValueUnit(value).data(), ReportValueUnit(value).size()), this))
 {
     setObjectName(name_->text());
     digits_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The digits take the room the tile is given; they never ask for more.
-    digits_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    digits_->installEventFilter(this);
+    // The room has no layout, so that a new value, five times a second in
+    // each tile, lays out nothing but its own label.
+    room_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    room_->installEventFilter(this);
     // Name and unit on lines of their own, so that the digits have the
     // tile's whole width: seven tiles share a 1024 pixel wide screen.
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 4, 6, 4);
     column->setSpacing(0);
     column->addWidget(name_);
-    column->addWidget(digits_, 1);
+    column->addWidget(room_, 1);
     column->addWidget(unit_, 0, Qt::AlignRight);
     setStale(false);
     setSizes(16, 36);
@@ -87,14 +90,16 @@ void ValueTile::setSizes(int captionPixels, int leastDigitPixels)
     unit_->setFont(caption);
     name_->setFont(caption);
     const QFontMetrics least(DigitFont(digits_->font(), leastDigitPixels));
-    digits_->setMinimumSize(least.horizontalAdvance(Widest(value_)), least.height());
+    room_->setMinimumSize(least.horizontalAdvance(Widest(value_)), least.height());
     fitDigits();
 }
 
 bool ValueTile::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == digits_ && event->type() == QEvent::Resize)
+    if (watched == room_ && event->type() == QEvent::Resize) {
+        digits_->setGeometry(room_->rect());
         fitDigits();
+    }
     return QFrame::eventFilter(watched, event);
 }
 

@@ -38,6 +38,7 @@ private:
     ReportValue value_;
     bool stale_ = false;
     QLabel* name_;
+    QWidget* room_;
     QLabel* digits_;
     QLabel* unit_;
 };

@@ -338,16 +338,21 @@ TEST_F(DashboardTest, EveryControlShowsWhenItHasTheKeyboardFocus)
 
 namespace {
 
-class PaintCounter : public QObject {
+// Counts the events of one type a widget receives.
+class EventCounter : public QObject {
 public:
-    int paints = 0;
+    explicit EventCounter(QEvent::Type type) : type_(type) {}
+    int count = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        paints += event->type() == QEvent::Paint;
+        count += event->type() == type_;
         return false;
     }
+
+private:
+    QEvent::Type type_;
 };
 
 } // namespace
@@ -359,14 +364,40 @@ TEST_F(DashboardTest, ManyChangesASecondArePaintedTogether)
     auto& d = OpenDashboard();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     QTest::qWait(250);
-    PaintCounter counter;
-    d.events()->table()->viewport()->installEventFilter(&counter);
+    EventCounter paints(QEvent::Paint);
+    d.events()->table()->viewport()->installEventFilter(&paints);
     QElapsedTimer took;
     took.start();
     for (int i = 0; i < 30; ++i) {
         core->Happen({.kind = EventKind::Remark, .text = "remark " + std::to_string(i)});
         QTest::qWait(10);
     }
-    EXPECT_GE(counter.paints, 1);
-    EXPECT_LE(counter.paints, took.elapsed() / 200 + 2) << counter.paints << " paints in " << took.elapsed() << " ms";
+    EXPECT_GE(paints.count, 1);
+    EXPECT_LE(paints.count, took.elapsed() / 200 + 2) << paints.count << " paints in " << took.elapsed() << " ms";
+}
+
+// A new value five times a second in each of seven tiles, a new second on
+// the header's clock: each repaints its label and lays out nothing else of
+// the window.
+TEST_F(DashboardTest, NewValuesAndSecondsLayOutNothingButTheirLabels)
+{
+    auto& d = OpenDashboard("[SYSTEM]\nVIEW=0\n");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    core->AssembleReceived(ExampleReport());
+    d.showLatest();
+    QTest::qWait(50);  // what the first values and the opening laid out
+    EventCounter layouts(QEvent::LayoutRequest);
+    d.installEventFilter(&layouts);
+    core->AssembleReceived("23104612305000200035040" + std::string("0FFFx\n"));
+    d.showLatest();
+    QTest::qWait(50);
+    EXPECT_EQ(d.tile(ReportValue::DcVoltage)->text(), QStringLiteral("231"));
+    EXPECT_EQ(layouts.count, 0) << "a new value";
+
+    const QString shown = d.header()->clockLabel()->text();
+    clock.now = clock.now.addSecs(1);
+    d.refresh();
+    QTest::qWait(50);
+    EXPECT_NE(d.header()->clockLabel()->text(), shown);
+    EXPECT_EQ(layouts.count, 0) << "a new second";
 }
