@@ -47,6 +47,7 @@ ValueTile::ValueTile(ReportValue value, QWidget* parent)
 {
     setObjectName(name_->text());
     digits_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    digits_->setAttribute(Qt::WA_OpaquePaintEvent);
     // The digits take the room the tile is given; they never ask for more.
     // The room has no layout, so that a new value, five times a second in
     // each tile, lays out nothing but its own label.
@@ -80,7 +81,10 @@ void ValueTile::setStale(bool stale)
 {
     stale_ = stale;
     const DashboardTheme::Tone tone = stale ? DashboardTheme::Tone::Quiet : DashboardTheme::Tone::Value;
-    digits_->setStyleSheet(QStringLiteral("color: %1;").arg(DashboardTheme::Css(tone)));
+    // On the tile's own fill, drawn by the digits themselves: a new value
+    // then repaints them alone, not the tile and the window beneath.
+    digits_->setStyleSheet(QStringLiteral("color: %1; background: %2;")
+                               .arg(DashboardTheme::Css(tone), DashboardTheme::Css(DashboardTheme::Tone::Panel)));
 }
 
 void ValueTile::setSizes(int captionPixels, int leastDigitPixels)

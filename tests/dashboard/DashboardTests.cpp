@@ -378,7 +378,7 @@ TEST_F(DashboardTest, ManyChangesASecondArePaintedTogether)
 
 // A new value five times a second in each of seven tiles, a new second on
 // the header's clock: each repaints its label and lays out nothing else of
-// the window.
+// the window; the digits repaint without the tile beneath them.
 TEST_F(DashboardTest, NewValuesAndSecondsLayOutNothingButTheirLabels)
 {
     auto& d = OpenDashboard("[SYSTEM]\nVIEW=0\n");
@@ -388,11 +388,14 @@ TEST_F(DashboardTest, NewValuesAndSecondsLayOutNothingButTheirLabels)
     QTest::qWait(50);  // what the first values and the opening laid out
     EventCounter layouts(QEvent::LayoutRequest);
     d.installEventFilter(&layouts);
+    EventCounter tilePaints(QEvent::Paint);
+    d.tile(ReportValue::DcVoltage)->installEventFilter(&tilePaints);
     core->AssembleReceived("23104612305000200035040" + std::string("0FFFx\n"));
     d.showLatest();
-    QTest::qWait(50);
+    QTest::qWait(250);  // past the capped repaint
     EXPECT_EQ(d.tile(ReportValue::DcVoltage)->text(), QStringLiteral("231"));
     EXPECT_EQ(layouts.count, 0) << "a new value";
+    EXPECT_EQ(tilePaints.count, 0) << "the digits draw their own ground";
 
     const QString shown = d.header()->clockLabel()->text();
     clock.now = clock.now.addSecs(1);
