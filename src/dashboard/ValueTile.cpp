@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 #include <QEvent>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -29,6 +30,28 @@ QFont DigitFont(QFont font, int pixels)
     return font;
 }
 
+// The digits on the tile's own fill, drawn by themselves: a new value then
+// repaints them alone, not the tile and the window beneath.
+class Digits : public QLabel {
+public:
+    explicit Digits(QWidget* parent) : QLabel(QStringLiteral("---"), parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    // A style sheet polished again takes the attribute away.
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            setAttribute(Qt::WA_OpaquePaintEvent);
+        QLabel::changeEvent(event);
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter(this).fillRect(rect(), DashboardTheme::Colour(DashboardTheme::Tone::Panel));
+        QLabel::paintEvent(event);
+    }
+};
+
 } // namespace
 
 // The widest value a field of this kind can show.
@@ -42,12 +65,11 @@ ValueTile::ValueTile(ReportValue value, QWidget* parent)
       value_(value),
       name_(new QLabel(QString::fromUtf8(ReportValueName(value).data(), ReportValueName(value).size()), this)),
       room_(new QWidget(this)),
-      digits_(new QLabel(QStringLiteral("---"), room_)),
+      digits_(new Digits(room_)),
       unit_(new QLabel(QString::fromUtf8(ReportValueUnit(value).data(), ReportValueUnit(value).size()), this))
 {
     setObjectName(name_->text());
     digits_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    digits_->setAttribute(Qt::WA_OpaquePaintEvent);
     // The digits take the room the tile is given; they never ask for more.
     // The room has no layout, so that a new value, five times a second in
     // each tile, lays out nothing but its own label.
@@ -81,10 +103,7 @@ void ValueTile::setStale(bool stale)
 {
     stale_ = stale;
     const DashboardTheme::Tone tone = stale ? DashboardTheme::Tone::Quiet : DashboardTheme::Tone::Value;
-    // On the tile's own fill, drawn by the digits themselves: a new value
-    // then repaints them alone, not the tile and the window beneath.
-    digits_->setStyleSheet(QStringLiteral("color: %1; background: %2;")
-                               .arg(DashboardTheme::Css(tone), DashboardTheme::Css(DashboardTheme::Tone::Panel)));
+    digits_->setStyleSheet(QStringLiteral("color: %1;").arg(DashboardTheme::Css(tone)));
 }
 
 void ValueTile::setSizes(int captionPixels, int leastDigitPixels)
