@@ -26,31 +26,41 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     // Where the style puts a cell's text: inside its focus frame's margin.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect room = option.rect.adjusted(margin, 0, -margin, 0);
-    const QStaticText* shown = &laidOut(text, face.font);
-    if (shown->size().width() > room.width())
-        shown = &laidOut(QFontMetrics(face.font).elidedText(text, Qt::ElideRight, room.width()), face.font);
+    const QStaticText& shown = fitted(text, room.width(), face.font);
     const bool selected = face.state.testFlag(QStyle::State_Selected);
     const QPalette::ColorGroup group = face.state.testFlag(QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     painter->save();
     painter->setFont(face.font);
     painter->setPen(face.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-    const qreal top = room.top() + (room.height() - shown->size().height()) / 2;
-    painter->drawStaticText(QPointF(room.left(), top), *shown);
+    const qreal top = room.top() + (room.height() - shown.size().height()) / 2;
+    painter->drawStaticText(QPointF(room.left(), top), shown);
     painter->restore();
 }
 
-const QStaticText& CachedTextDelegate::laidOut(const QString& text, const QFont& font) const
+const QStaticText& CachedTextDelegate::fitted(const QString& text, int width, const QFont& font) const
+{
+    const QStaticText& whole = laidOut(text, text, font);
+    if (whole.size().width() <= width)
+        return whole;
+    // Cut to each width it is drawn in, once.
+    const QString key = QString::number(width) + QChar(0x1f) + text;
+    if (const auto kept = texts_.constFind(key); kept != texts_.constEnd())
+        return *kept;
+    return laidOut(key, QFontMetrics(font).elidedText(text, Qt::ElideRight, width), font);
+}
+
+const QStaticText& CachedTextDelegate::laidOut(const QString& key, const QString& text, const QFont& font) const
 {
     if (font != font_ || texts_.size() >= MostTextsKept) {
         texts_.clear();
         font_ = font;
     }
-    auto kept = texts_.find(text);
+    auto kept = texts_.find(key);
     if (kept == texts_.end()) {
         QStaticText laid(text);
         laid.setTextFormat(Qt::PlainText);
         laid.prepare(QTransform(), font);
-        kept = texts_.insert(text, laid);
+        kept = texts_.insert(key, laid);
     }
     return *kept;
 }

@@ -16,7 +16,10 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    const QStaticText& laidOut(const QString& text, const QFont& font) const;
+    // `text` as it fits `width`, cut with an ellipsis where it is wider.
+    const QStaticText& fitted(const QString& text, int width, const QFont& font) const;
+    // `text` laid out in `font`, kept under `key`.
+    const QStaticText& laidOut(const QString& key, const QString& text, const QFont& font) const;
 
     mutable QHash<QString, QStaticText> texts_;
     mutable QFont font_;
