@@ -49,8 +49,11 @@ TEST_P(FailedTries, AreToldWithTheirReasonAndPacedAndGoOn)
     Broker broker(folder.Path(), {.user = password ? "press" : "", .password = "right horse", .tls = tls});
     if (c.setting == Setting::WrongPassword || tls)
         ASSERT_TRUE(broker.start()) << broker.diagnostics();
-    const StandInPort silent(StandInPort::Answer::Silence), closing(StandInPort::Answer::Close);
-    const int port = c.setting == Setting::Silent    ? silent.port()
+    // Every stand-in holds its port, so none can be another's.
+    const StandInPort absent(StandInPort::Answer::Refusal), silent(StandInPort::Answer::Silence),
+        closing(StandInPort::Answer::Close);
+    const int port = c.setting == Setting::Absent    ? absent.port()
+                     : c.setting == Setting::Silent  ? silent.port()
                      : c.setting == Setting::Closing ? closing.port()
                      : tls                           ? broker.tlsPort()
                                                      : broker.port();

@@ -424,7 +424,8 @@ private:
 
 TEST(PublishWorker, ABrokerNotReachedAtStartIsToldOnceAndTheStopDoesNotWaitForIt)
 {
-    WorkerRun run(FreeLoopbackPort(), std::chrono::seconds(1));
+    const StandInPort absent(StandInPort::Answer::Refusal);
+    WorkerRun run(absent.port(), std::chrono::seconds(1));
     MqttClient client;
     PublishWorker worker(client, run.setup);
     ASSERT_EQ(client.start(run.options, worker), "");
