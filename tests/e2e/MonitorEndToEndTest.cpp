@@ -24,8 +24,9 @@ using Args = std::vector<std::string>;
 constexpr std::uint64_t RandomStart = 3;
 constexpr int SettingPercent = 50;
 // Above the receiver's 300 ms time-out with room to spare, so that a broken
-// line is always discarded before the next good report arrives.
-constexpr int RecoverMs = 800;
+// line is always discarded before the next good report arrives, even when a
+// busy machine (a full parallel test run) holds the program up for a second.
+constexpr int RecoverMs = 1600;
 // A fault's bytes must reach the program in a notification apart from the
 // good report before them; a generous gap keeps them apart on a busy machine.
 constexpr int FaultGapMs = 250;

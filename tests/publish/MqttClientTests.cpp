@@ -47,8 +47,9 @@ TEST_P(FailedTries, AreToldWithTheirReasonAndPacedAndGoOn)
     const bool password = c.setting == Setting::WrongPassword;
     const bool tls = c.setting == Setting::StrangeAuthority || c.setting == Setting::Closing;
     Broker broker(folder.Path(), {.user = password ? "press" : "", .password = "right horse", .tls = tls});
-    if (c.setting == Setting::WrongPassword || tls)
+    if (c.setting == Setting::WrongPassword || tls) {
         ASSERT_TRUE(broker.start()) << broker.diagnostics();
+    }
     // Every stand-in holds its port, so none can be another's.
     const StandInPort absent(StandInPort::Answer::Refusal), silent(StandInPort::Answer::Silence),
         closing(StandInPort::Answer::Close);
