@@ -2,6 +2,7 @@
 
 #include "alarms/AlarmTracker.h"
 #include "dashboard/ColumnFit.h"
+#include "dashboard/DashboardTheme.h"
 #include "dashboard/TimeTexts.h"
 
 #include <QDateTime>
@@ -126,6 +127,8 @@ AlarmList::AlarmList(AlarmTracker& tracker, QWidget* parent)
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setItemDelegate(new FramedSelection(table_));
+    // Durations change every second, and faces at each flash.
+    DashboardTheme::FillListGround(*table_);
     table_->installEventFilter(this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(acknowledge_);
@@ -178,8 +181,9 @@ void AlarmList::showOccurrence(int row, const AlarmOccurrence& occurrence)
     if (occurrence.raises > 1)
         name += QStringLiteral(" x%1").arg(occurrence.raises);
     const qint64 raisedMs = occurrence.raised.toMSecsSinceEpoch();
-    const QStringList texts{name, MomentText(raisedMs, nowMs_),
-                            occurrence.cleared ? MomentText(occurrence.cleared->toMSecsSinceEpoch(), nowMs_) : QString(),
+    const QStringList texts{name, moments_.text(raisedMs, nowMs_),
+                            occurrence.cleared ? moments_.text(occurrence.cleared->toMSecsSinceEpoch(), nowMs_)
+                                               : QString(),
                             DurationText(endMs - raisedMs),
                             StateText(occurrence.state)};
     bool changed = false;

@@ -12,6 +12,7 @@
 // even before the rows are filled again. A selected row keeps its face,
 // framed, so that it still flashes.
 #include "dashboard/AlarmColours.h"
+#include "dashboard/TimeTexts.h"
 
 #include <QWidget>
 #include <cstdint>
@@ -70,4 +71,5 @@ private:
     std::vector<AlarmState> states_;  // per row, the state shown
     std::vector<std::optional<StateFace>> painted_;  // per row, the face its cells have
     qint64 nowMs_ = 0;
+    MomentTexts moments_;  // the raise and clear times, written every second
 };

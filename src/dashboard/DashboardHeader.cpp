@@ -68,6 +68,8 @@ DashboardHeader::DashboardHeader(const QString& unitName, QWidget* parent)
     // Sized for the longest time it shows: a shorter one keeps to the clock.
     lastReport_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(DashboardTheme::Css(DashboardTheme::Tone::Text)));
+    // The clock's labels show the ground, every second.
+    DashboardTheme::FillGround(*this, DashboardTheme::Tone::Window);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(unit_);

@@ -2,6 +2,10 @@
 
 #include "dashboard/AlarmColours.h"
 
+#include <QEvent>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QPalette>
 #include <QRect>
 #include <QWidget>
@@ -121,6 +125,42 @@ void Apply(QWidget& window, const Sizes& sizes)
     QFont font = window.font();
     font.setPixelSize(sizes.text);
     window.setFont(font);
+}
+
+void FillGround(QWidget& widget, Tone tone)
+{
+    // A style sheet takes the fill from what it styles again (a list's
+    // viewport) whenever the sheet is set or the style changes.
+    class Keeper : public QObject {
+    public:
+        Keeper(QWidget& widget, Tone tone) : QObject(&widget), widget_(widget), tone_(tone) { fill(); }
+
+    private:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+                fill();
+            return false;
+        }
+        void fill()
+        {
+            QPalette palette = widget_.palette();
+            palette.setColor(widget_.backgroundRole(), Colour(tone_));
+            widget_.setPalette(palette);
+            widget_.setAutoFillBackground(true);
+        }
+
+        QWidget& widget_;
+        Tone tone_;
+    };
+    widget.installEventFilter(new Keeper(widget, tone));
+}
+
+void FillListGround(QTableView& list)
+{
+    FillGround(*list.viewport(), Tone::Panel);
+    FillGround(*list.horizontalHeader()->viewport(), Tone::Window);
+    FillGround(*list.verticalScrollBar()->parentWidget(), Tone::Panel);
 }
 
 } // namespace DashboardTheme

@@ -14,6 +14,7 @@
 #include <QString>
 
 class QRect;
+class QTableView;
 class QWidget;
 
 namespace DashboardTheme {
@@ -58,5 +59,12 @@ TrendLook TrendColours();
 
 // Colours and fonts on the whole window; `sizes` from the screen it is on.
 void Apply(QWidget& window, const Sizes& sizes);
+
+// The widget fills its own ground in `tone`, the colour already beneath
+// it: a change inside it (a lamp, a second, a scroll bar's range) then
+// repaints it alone, not every widget under it down to the window.
+void FillGround(QWidget& widget, Tone tone);
+// The same for a list: its rows, its header and its scroll bar.
+void FillListGround(QTableView& list);
 
 } // namespace DashboardTheme

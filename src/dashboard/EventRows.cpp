@@ -38,25 +38,32 @@ bool ReadEventRows(StoreReader& reader, std::int64_t fromMs, std::int64_t toMs, 
     });
 }
 
+EventRows::Shown::Shown(EventRow event)
+    : row(std::move(event)),
+      clock(QDateTime::fromMSecsSinceEpoch(row.timeMs).toString(QStringLiteral("HH:mm:ss"))),
+      kind(QString(row.kind).replace(QLatin1Char('_'), QLatin1Char(' ')))
+{
+}
+
 EventRows::EventRows(QObject* parent) : QAbstractTableModel(parent) {}
 
 void EventRows::addNewest(EventRow row)
 {
     beginInsertRows({}, 0, 0);
-    rows_.push_front(std::move(row));
+    rows_.emplace_front(std::move(row));
     endInsertRows();
     if (rows_.size() <= MaxRows)
         return;
     beginRemoveRows({}, static_cast<int>(MaxRows), static_cast<int>(rows_.size()) - 1);
-    rows_.resize(MaxRows);
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(MaxRows), rows_.end());
     endRemoveRows();
 }
 
 void EventRows::addOlder(const std::vector<EventRow>& oldestFirst)
 {
     QSet<std::int64_t> live;
-    for (const EventRow& row : rows_)
-        live.insert(row.seq);
+    for (const Shown& shown : rows_)
+        live.insert(shown.row.seq);
     std::vector<EventRow> newestFirst;
     for (auto row = oldestFirst.rbegin(); row != oldestFirst.rend() && rows_.size() + newestFirst.size() < MaxRows; ++row)
         if (row->seq == 0 || !live.contains(row->seq))
@@ -65,7 +72,8 @@ void EventRows::addOlder(const std::vector<EventRow>& oldestFirst)
         return;
     const int first = static_cast<int>(rows_.size());
     beginInsertRows({}, first, first + static_cast<int>(newestFirst.size()) - 1);
-    rows_.insert(rows_.end(), newestFirst.begin(), newestFirst.end());
+    for (EventRow& row : newestFirst)
+        rows_.emplace_back(std::move(row));
     endInsertRows();
 }
 
@@ -73,7 +81,9 @@ void EventRows::replace(const std::vector<EventRow>& oldestFirst)
 {
     beginResetModel();
     const std::size_t kept = std::min(oldestFirst.size(), MaxRows);
-    rows_.assign(oldestFirst.rbegin(), oldestFirst.rbegin() + static_cast<std::ptrdiff_t>(kept));
+    rows_.clear();
+    for (auto row = oldestFirst.rbegin(); row != oldestFirst.rbegin() + static_cast<std::ptrdiff_t>(kept); ++row)
+        rows_.emplace_back(*row);
     endResetModel();
 }
 
@@ -81,12 +91,12 @@ void EventRows::forgetBefore(std::int64_t timeMs)
 {
     // Newest first in the order they came: the old ones are at the end.
     std::size_t kept = rows_.size();
-    while (kept > 0 && rows_[kept - 1].timeMs < timeMs)
+    while (kept > 0 && rows_[kept - 1].row.timeMs < timeMs)
         --kept;
     if (kept == rows_.size())
         return;
     beginRemoveRows({}, static_cast<int>(kept), static_cast<int>(rows_.size()) - 1);
-    rows_.resize(kept);
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(kept), rows_.end());
     endRemoveRows();
 }
 
@@ -104,15 +114,15 @@ QVariant EventRows::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    const EventRow& row = at(index.row());
-    const QDateTime time = QDateTime::fromMSecsSinceEpoch(row.timeMs);
+    const Shown& shown = rows_[static_cast<std::size_t>(index.row())];
     switch (index.column()) {
     case TimeColumn:
-        return time.toString(role == Qt::ToolTipRole ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                                     : QStringLiteral("HH:mm:ss"));
-    case KindColumn: return QString(row.kind).replace(QLatin1Char('_'), QLatin1Char(' '));
-    case TextColumn: return row.text;
-    case UserColumn: return row.user;
+        return role == Qt::ToolTipRole
+                   ? QDateTime::fromMSecsSinceEpoch(shown.row.timeMs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+                   : shown.clock;
+    case KindColumn: return shown.kind;
+    case TextColumn: return shown.row.text;
+    case UserColumn: return shown.row.user;
     default: return {};
     }
 }

@@ -54,7 +54,7 @@ public:
     // Rows from before `timeMs` leave the list.
     void forgetBefore(std::int64_t timeMs);
 
-    const EventRow& at(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    const EventRow& at(int row) const { return rows_[static_cast<std::size_t>(row)].row; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -62,5 +62,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::deque<EventRow> rows_;  // newest first
+    // A row with the texts its cells show, worked out once: a local time
+    // costs a look at the system's time zone, and a list repaints its
+    // rows at every new event.
+    struct Shown {
+        explicit Shown(EventRow event);
+        EventRow row;
+        QString clock;
+        QString kind;
+    };
+
+    std::deque<Shown> rows_;  // newest first
 };

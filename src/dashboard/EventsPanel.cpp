@@ -2,6 +2,7 @@
 
 #include "dashboard/CachedTextDelegate.h"
 #include "dashboard/ColumnFit.h"
+#include "dashboard/DashboardTheme.h"
 #include "dashboard/EventRows.h"
 #include "dashboard/StoreQuery.h"
 #include "monitor/Event.h"
@@ -34,6 +35,8 @@ EventsPanel::EventsPanel(RemarkWriter writeRemark, QWidget* parent)
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(false);
     table_->setItemDelegate(new CachedTextDelegate(table_));
+    // Each event moves the rows and changes the scroll bar's range.
+    DashboardTheme::FillListGround(*table_);
     // The text takes the room the other columns leave; those are fitted by
     // the panel (see widenColumns), not by a header that would measure all
     // their rows again at every event.

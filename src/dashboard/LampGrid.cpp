@@ -50,6 +50,8 @@ void Lamp::paintEvent(QPaintEvent* event)
 
 LampGrid::LampGrid(QWidget* parent) : QWidget(parent)
 {
+    // The lamps' rounded corners show the ground.
+    DashboardTheme::FillGround(*this, DashboardTheme::Tone::Window);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(4);

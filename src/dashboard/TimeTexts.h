@@ -1,6 +1,7 @@
 #pragma once
 // Times as the dashboard writes them: short enough for a narrow column.
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <algorithm>
 
@@ -23,3 +24,17 @@ inline QString MomentText(qint64 ms, qint64 nowMs)
     const bool today = moment.date() == QDateTime::fromMSecsSinceEpoch(nowMs).date();
     return moment.toString(today ? QStringLiteral("HH:mm:ss") : QStringLiteral("yyyy/MM/dd HH:mm:ss"));
 }
+
+// MomentText for a list that writes the same moments again every second:
+// each costs local times, and a local time a look at the system's time
+// zone. The texts are kept until midnight, when the date in front of them
+// changes, and for a minute at most, so that a new zone of the system shows.
+class MomentTexts {
+public:
+    QString text(qint64 ms, qint64 nowMs);
+
+private:
+    QHash<qint64, QString> texts_;
+    qint64 keptFromMs_ = 0;
+    qint64 keptUntilMs_ = 0;
+};

@@ -17,8 +17,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QElapsedTimer>
 #include <QTest>
@@ -374,6 +376,66 @@ TEST_F(DashboardTest, ManyChangesASecondArePaintedTogether)
     }
     EXPECT_GE(paints.count, 1);
     EXPECT_LE(paints.count, took.elapsed() / 200 + 2) << paints.count << " paints in " << took.elapsed() << " ms";
+}
+
+// Lamps that change, a new second, events beyond what the list shows: each
+// repaints its own widget, not every widget beneath it down to the window.
+TEST_F(DashboardTest, ChangesInsideTheLampsTheHeaderAndTheEventsRepaintNothingBeneathThem)
+{
+    auto& d = OpenDashboard("[SYSTEM]\nVIEW=0\n");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    core->AssembleReceived(ExampleReport());
+    d.showLatest();
+    for (int i = 0; i < 80; ++i)
+        core->Happen({.kind = EventKind::Remark, .text = "remark " + std::to_string(i)});
+    QTest::qWait(250);
+    ASSERT_TRUE(d.events()->table()->verticalScrollBar()->isVisible());
+    EventCounter windowPaints(QEvent::Paint), panelPaints(QEvent::Paint);
+    d.installEventFilter(&windowPaints);
+    d.events()->installEventFilter(&panelPaints);
+
+    const bool wasLit = d.lamps()->lit(0);
+    core->AssembleReceived("22004512305000200035040" + std::string("F0FFx\n"));
+    d.showLatest();
+    QTest::qWait(250);
+    ASSERT_NE(d.lamps()->lit(0), wasLit);
+    EXPECT_EQ(windowPaints.count, 0) << "a lamp";
+
+    clock.now = clock.now.addSecs(1);
+    d.refresh();
+    QTest::qWait(250);
+    EXPECT_EQ(windowPaints.count, 0) << "a new second";
+
+    for (int i = 0; i < 5; ++i)
+        core->Happen({.kind = EventKind::Remark, .text = "later " + std::to_string(i)});
+    QTest::qWait(250);
+    EXPECT_EQ(panelPaints.count, 0) << "new events";
+    EXPECT_EQ(windowPaints.count, 0) << "new events";
+}
+
+// The widgets that fill their own ground fill it in the colour that was
+// beneath them: the window looks the same with their fills taken away.
+TEST_F(DashboardTest, TheGroundsTheWidgetsFillAreTheColoursBeneathThem)
+{
+    auto& d = OpenDashboard("[SYSTEM]\nVIEW=0\n");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    core->AssembleReceived(ExampleReport());
+    d.showLatest();
+    for (int i = 0; i < 80; ++i)
+        core->Happen({.kind = EventKind::Remark, .text = "remark " + std::to_string(i)});
+    d.refresh();
+    QTest::qWait(250);
+    const QImage filled = d.grab().toImage();
+    std::vector<QWidget*> grounds{d.lamps(), d.header()};
+    for (QTableView* list : {static_cast<QTableView*>(d.events()->table()), static_cast<QTableView*>(d.alarms()->table())})
+        grounds.insert(grounds.end(), {list->viewport(), list->horizontalHeader()->viewport(),
+                                       list->verticalScrollBar()->parentWidget()});
+    for (QWidget* ground : grounds) {
+        ASSERT_TRUE(ground->autoFillBackground());
+        ground->setAutoFillBackground(false);
+    }
+    d.repaint();
+    EXPECT_EQ(d.grab().toImage(), filled);
 }
 
 // A new value five times a second in each of seven tiles, a new second on
