@@ -215,89 +215,168 @@ std::string linePrefix(LineRateRun kind)
     return {};
 }
 
-// The line rate for `seconds`: CPU use of the program and losses, beside a
-// bare reader of an equally paced line. Returns the program's share of one
-// core in percent.
+// The program at line rate, measured from the outside: its CPU use and
+// what it lost, beside a bare reader of an equally paced line.
+class LineRateMeasure {
+public:
+    LineRateMeasure(const std::string& program, LineRateRun kind)
+        : kind_(kind), prefix_(linePrefix(kind)), folder_(program), run_(folder_), stats_(started()),
+          follower_(folder_.historyFile()),
+          reference_(ReportLength, LineRatePace.period, folder_.path() / "bare-reader.log"), ratios_(0, 0)
+    {
+        begin();
+    }
+
+    // From now on: what came before (the start) is left out.
+    void begin()
+    {
+        begin_ = Clock::now();
+        cpuBegin_ = stats_.cpuSeconds();
+        referenceBegin_ = reference_.cpuSeconds();
+        ratios_ = SecondRatios(cpuBegin_, referenceBegin_);
+    }
+    // Often enough that the history is not rotated twice in between.
+    void poll()
+    {
+        follower_.poll();
+        if (Clock::now() - ratios_.since() >= std::chrono::seconds(1))
+            ratios_.add(stats_.cpuSeconds(), reference_.cpuSeconds());
+    }
+    double cpuSeconds() const { return stats_.cpuSeconds(); }
+    // The figures up to now, the end of the measured time.
+    void end()
+    {
+        cpu_ = stats_.cpuSeconds() - cpuBegin_;
+        referenceCpu_ = reference_.cpuSeconds() - referenceBegin_;
+        wall_ = Clock::now() - begin_;
+    }
+    // Ends the line and the program and prints the figures (up to now, or
+    // to end()); returns the program's share of one core in percent.
+    double finish();
+
+private:
+    bool headless() const { return kind_ == LineRateRun::Headless || kind_ == LineRateRun::HeadlessAnyCore; }
+    int started()
+    {
+        const std::vector<std::string> programArguments =
+            kind_ == LineRateRun::Dashboard ? std::vector<std::string>{"--dashboard"} : std::vector<std::string>{};
+        // The simulator a little faster than the line; the relay paces it
+        // down. The history alone: the reading store and the publisher are
+        // measured by their own benchmarks.
+        start(folder_, run_, {"--interval-ms", "7"}, LineRatePace,
+              headless() ? MonitorRun::Mode::Headless : MonitorRun::Mode::Window, {.readingStore = false},
+              programArguments);
+        return run_.monitor().pid();
+    }
+
+    LineRateRun kind_;
+    std::string prefix_;
+    MonitorFolder folder_;
+    MonitorRun run_;
+    ProcessStats stats_;
+    HistoryFollower follower_;
+    BareReader reference_;
+    Clock::time_point begin_;
+    double cpuBegin_ = 0;
+    double referenceBegin_ = 0;
+    SecondRatios ratios_;
+    std::optional<double> cpu_;
+    double referenceCpu_ = 0;
+    Seconds wall_{};
+};
+
+double LineRateMeasure::finish()
+{
+    if (!cpu_)
+        end();
+    const double cpu = *cpu_;
+    const double referenceCpu = referenceCpu_;
+    const Seconds wall = wall_;
+    reference_.stop();
+    run_.relay().stop();
+    const auto passed = static_cast<long long>(run_.relay().bytesPassed() / ReportLength);
+    followUntil(follower_, [&] { return follower_.csvRecords() >= passed; });
+    const long peak = stats_.peakResidentKib();
+    stop(run_);
+    follower_.poll();
+
+    const double percent = cpu / wall.count() * 100.0;
+    const double referencePercent = referenceCpu / wall.count() * 100.0;
+    print(prefix_ + "seconds", wall.count(), 1);
+    print(prefix_ + "reports_sent", passed);
+    print(prefix_ + "reports_per_second", static_cast<double>(passed) / wall.count(), 1);
+    print(prefix_ + "csv_records", follower_.csvRecords());
+    print(prefix_ + "lost_reports", passed - follower_.csvRecords());
+    print(prefix_ + "timeouts", follower_.timeOuts());
+    print(prefix_ + "bad_history_lines", follower_.badLines());
+    print(prefix_ + "history_rotations", follower_.rotations());
+    print(prefix_ + "peak_memory_kib", peak);
+    print(prefix_ + "cpu_percent_of_one_core", percent, 2);
+    print(prefix_ + "bare_reader_reports", reference_.reportsRead());
+    print(prefix_ + "bare_reader_cpu_percent_of_one_core", referencePercent, 2);
+    print(prefix_ + "cpu_ratio_to_bare_reader", percent / referencePercent, 2);
+    print(prefix_ + "cpu_ratio_to_bare_reader_median_of_seconds", ratios_.median(), 2);
+    // Across cores the ratio tells more of the placement than of the
+    // program; it is shown, and the one-core run is held to the target.
+    if (kind_ == LineRateRun::Headless)
+        printTarget(prefix_ + "cpu_target", percent <= 2 * referencePercent, "at most twice the bare reader", percent,
+                    referencePercent);
+    else if (!headless())
+        printTarget(prefix_ + "cpu_target", percent < 5.0, "under 5 % of one core", percent, referencePercent);
+    return percent;
+}
+
+// Polls the measures for `seconds`; `everySecond` after each second.
+void runFor(int seconds, const std::vector<LineRateMeasure*>& measures, const std::function<void()>& everySecond = {})
+{
+    const auto begin = Clock::now();
+    auto second = begin;
+    while (Clock::now() - begin < std::chrono::seconds(seconds)) {
+        for (LineRateMeasure* measure : measures)
+            measure->poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (everySecond && Clock::now() - second >= std::chrono::seconds(1)) {
+            everySecond();
+            second = Clock::now();
+        }
+    }
+}
+
+// The line rate for `seconds`; returns the program's share of one core in
+// percent.
 double measureLineRate(const std::string& program, int seconds, LineRateRun kind)
 {
-    const bool headless = kind == LineRateRun::Headless || kind == LineRateRun::HeadlessAnyCore;
-    const auto mode = headless ? MonitorRun::Mode::Headless : MonitorRun::Mode::Window;
-    const std::vector<std::string> programArguments =
-        kind == LineRateRun::Dashboard ? std::vector<std::string>{"--dashboard"} : std::vector<std::string>{};
-    const std::string prefix = linePrefix(kind);
     // Held before anything of the run starts, so that all of it inherits
     // the core: the simulator, the relay, the program and the bare reader.
     std::optional<OneCore> oneCore;
     if (kind == LineRateRun::Headless) {
         oneCore.emplace();
-        print(prefix + "core", static_cast<long long>(oneCore->core()));
+        print(linePrefix(kind) + "core", static_cast<long long>(oneCore->core()));
     }
-    MonitorFolder folder(program);
-    MonitorRun run(folder);
-    // The simulator a little faster than the line; the relay paces it down.
-    const LineRelay::Pace pace = LineRatePace;
-    // The history alone: the reading store and the publisher are measured
-    // by their own benchmarks.
-    start(folder, run, {"--interval-ms", "7"}, pace, mode, {.readingStore = false}, programArguments);
-    const ProcessStats stats(run.monitor().pid());
-    HistoryFollower follower(folder.historyFile());
-    BareReader reference(ReportLength, pace.period, folder.path() / "bare-reader.log");
-    const auto begin = Clock::now();
-    const double cpuBegin = stats.cpuSeconds();
-    const double referenceBegin = reference.cpuSeconds();
-    SecondRatios ratios(stats.cpuSeconds(), reference.cpuSeconds());
-    while (Clock::now() - begin < std::chrono::seconds(seconds)) {
-        follower.poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (Clock::now() - ratios.since() >= std::chrono::seconds(1))
-            ratios.add(stats.cpuSeconds(), reference.cpuSeconds());
-    }
-    const double cpu = stats.cpuSeconds() - cpuBegin;
-    const double referenceCpu = reference.cpuSeconds() - referenceBegin;
-    const Seconds wall = Clock::now() - begin;
-    reference.stop();
-    run.relay().stop();
-    const auto passed = static_cast<long long>(run.relay().bytesPassed() / ReportLength);
-    followUntil(follower, [&] { return follower.csvRecords() >= passed; });
-    const long peak = stats.peakResidentKib();
-    stop(run);
-    follower.poll();
-
-    const double percent = cpu / wall.count() * 100.0;
-    const double referencePercent = referenceCpu / wall.count() * 100.0;
-    print(prefix + "seconds", wall.count(), 1);
-    print(prefix + "reports_sent", passed);
-    print(prefix + "reports_per_second", static_cast<double>(passed) / wall.count(), 1);
-    print(prefix + "csv_records", follower.csvRecords());
-    print(prefix + "lost_reports", passed - follower.csvRecords());
-    print(prefix + "timeouts", follower.timeOuts());
-    print(prefix + "bad_history_lines", follower.badLines());
-    print(prefix + "history_rotations", follower.rotations());
-    print(prefix + "peak_memory_kib", peak);
-    print(prefix + "cpu_percent_of_one_core", percent, 2);
-    print(prefix + "bare_reader_reports", reference.reportsRead());
-    print(prefix + "bare_reader_cpu_percent_of_one_core", referencePercent, 2);
-    print(prefix + "cpu_ratio_to_bare_reader", percent / referencePercent, 2);
-    print(prefix + "cpu_ratio_to_bare_reader_median_of_seconds", ratios.median(), 2);
-    // Across cores the ratio tells more of the placement than of the
-    // program; it is shown, and the one-core run is held to the target.
-    if (kind == LineRateRun::Headless)
-        printTarget(prefix + "cpu_target", percent <= 2 * referencePercent, "at most twice the bare reader", percent,
-                    referencePercent);
-    else if (!headless)
-        printTarget(prefix + "cpu_target", percent < 5.0, "under 5 % of one core", percent, referencePercent);
-    return percent;
+    LineRateMeasure measure(program, kind);
+    runFor(seconds, {&measure});
+    return measure.finish();
 }
 
-// The dashboard open beside the window against the window alone, in the
-// same run, so that both meet the same machine.
+// The dashboard open beside the window against the window alone, side by
+// side over the same seconds: a shared machine whose pace drifts from one
+// half minute to the next meets both alike.
 void measureWindowAndDashboard(const std::string& program, int seconds)
 {
-    const double window = measureLineRate(program, seconds, LineRateRun::Window);
-    const double dashboard = measureLineRate(program, seconds, LineRateRun::Dashboard);
-    print("line_rate_dashboard_cpu_ratio_to_window", dashboard / window, 2);
+    LineRateMeasure window(program, LineRateRun::Window);
+    LineRateMeasure dashboard(program, LineRateRun::Dashboard);
+    window.begin();
+    dashboard.begin();
+    SecondRatios ratios(dashboard.cpuSeconds(), window.cpuSeconds());
+    runFor(seconds, {&window, &dashboard}, [&] { ratios.add(dashboard.cpuSeconds(), window.cpuSeconds()); });
+    window.end();
+    dashboard.end();
+    const double windowPercent = window.finish();
+    const double dashboardPercent = dashboard.finish();
+    print("line_rate_dashboard_cpu_ratio_to_window", dashboardPercent / windowPercent, 2);
+    print("line_rate_dashboard_cpu_ratio_to_window_median_of_seconds", ratios.median(), 2);
     std::printf("line_rate_dashboard_cpu_target_vs_window=%s (at most 1.5 times the window without the dashboard)\n",
-                dashboard <= 1.5 * window ? "met" : "MISSED");
+                dashboardPercent <= 1.5 * windowPercent ? "met" : "MISSED");
     std::fflush(stdout);
 }
 
@@ -315,7 +394,8 @@ void measureTrendRedraw()
     FillEightHoursAtLineRate(recorder);
     TrendView view(recorder);
     view.setWindow(std::chrono::hours(8));
-    const RedrawTimes times = TimeRedraws(view, [&] { view.refresh(EndMs); }, 30, {1600, 1000});
+    // Enough redraws that the 99th percentile is not merely the slowest.
+    const RedrawTimes times = TimeRedraws(view, [&] { view.refresh(EndMs); }, 300, {1600, 1000});
     const double p99 = Percentile(times.milliseconds, 0.99);
     const long long memoryKib = static_cast<long long>(recorder.model().memoryBytes() / 1024);
     print("trend_redraw_ms_p50", Percentile(times.milliseconds, 0.5), 1);
