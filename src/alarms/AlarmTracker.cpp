@@ -143,7 +143,7 @@ bool AlarmTracker::Turn(int alarm, bool on, std::int64_t timeMs)
         return false;
     lit = on;
     if (IsAlarm(alarm)) {
-        const QDateTime when = QDateTime::fromMSecsSinceEpoch(timeMs);
+        const QDateTime when = QDateTime::fromMSecsSinceEpoch(timeMs, Qt::UTC);
         if (on)
             Raise(alarm, when);
         else

@@ -76,6 +76,8 @@ enum class AlarmState { Normal, RaisedUnacknowledged, RaisedAcknowledged, Cleare
 // One raise of one alarm, for the alarm list.
 struct AlarmOccurrence {
     int alarm;  // a lamp (0..15, index into LampOn and Lamps()), CommLost or NoReport
+    // In UTC: those who show them take the milliseconds, which a local
+    // time would work out from the system's time zone at each call.
     QDateTime raised;                  // the last raise counted into it
     std::optional<QDateTime> cleared;  // the last clear; none while lit
     AlarmState state;                  // of this occurrence

@@ -3,13 +3,29 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
+#include <cmath>
 
 namespace {
 
-// Beyond this many texts the kept ones are dropped and laid out again as
-// they are drawn: a list that runs for days keeps no more than a few
-// screenfuls.
-constexpr qsizetype MostTextsKept = 4096;
+QStyle& StyleOf(const QStyleOptionViewItem& option)
+{
+    return option.widget ? *option.widget->style() : *QApplication::style();
+}
+
+// Where the style puts a cell's text: inside its focus frame's margin.
+int TextMargin(const QStyleOptionViewItem& option)
+{
+    return StyleOf(option).pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+}
+
+// A cell the style would draw nothing under: neither selected, nor with
+// the focus, nor with a ground of its own.
+bool Plain(const QStyleOptionViewItem& face)
+{
+    constexpr auto Marked = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver;
+    return !(face.state & Marked) && face.backgroundBrush.style() == Qt::NoBrush
+           && !face.features.testFlag(QStyleOptionViewItem::Alternate);
+}
 
 } // namespace
 
@@ -19,12 +35,10 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     initStyleOption(&face, index);
     QString text = face.text;
     face.text.clear();
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &face, painter, widget);
+    if (!Plain(face))
+        StyleOf(option).drawControl(QStyle::CE_ItemViewItem, &face, painter, option.widget);
 
-    // Where the style puts a cell's text: inside its focus frame's margin.
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const int margin = TextMargin(option);
     const QRect room = option.rect.adjusted(margin, 0, -margin, 0);
     const QStaticText& shown = fitted(text, room.width(), face.font);
     const bool selected = face.state.testFlag(QStyle::State_Selected);
@@ -37,30 +51,24 @@ void CachedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
+// As the style measures a cell of text, from the text it will draw.
+QSize CachedTextDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem face = option;
+    initStyleOption(&face, index);
+    const QSizeF text = texts_.laidOut(face.text, face.font).size();
+    return {static_cast<int>(std::ceil(text.width())) + 2 * TextMargin(option),
+            static_cast<int>(std::ceil(text.height()))};
+}
+
 const QStaticText& CachedTextDelegate::fitted(const QString& text, int width, const QFont& font) const
 {
-    const QStaticText& whole = laidOut(text, text, font);
+    const QStaticText& whole = texts_.laidOut(text, font);
     if (whole.size().width() <= width)
         return whole;
     // Cut to each width it is drawn in, once.
     const QString key = QString::number(width) + QChar(0x1f) + text;
-    if (const auto kept = texts_.constFind(key); kept != texts_.constEnd())
+    if (const QStaticText* kept = texts_.find(key, font))
         return *kept;
-    return laidOut(key, QFontMetrics(font).elidedText(text, Qt::ElideRight, width), font);
-}
-
-const QStaticText& CachedTextDelegate::laidOut(const QString& key, const QString& text, const QFont& font) const
-{
-    if (font != font_ || texts_.size() >= MostTextsKept) {
-        texts_.clear();
-        font_ = font;
-    }
-    auto kept = texts_.find(key);
-    if (kept == texts_.end()) {
-        QStaticText laid(text);
-        laid.setTextFormat(Qt::PlainText);
-        laid.prepare(QTransform(), font);
-        kept = texts_.insert(key, laid);
-    }
-    return *kept;
+    return texts_.laidOut(key, QFontMetrics(font).elidedText(text, Qt::ElideRight, width), font);
 }

@@ -1,6 +1,7 @@
 #include "dashboard/ValueTile.h"
 
 #include "dashboard/DashboardTheme.h"
+#include "dashboard/KeptTexts.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -31,7 +32,9 @@ QFont DigitFont(QFont font, int pixels)
 }
 
 // The digits on the tile's own fill, drawn by themselves: a new value then
-// repaints them alone, not the tile and the window beneath.
+// repaints them alone, not the tile and the window beneath. A value that
+// moves between a few readings, five times a second, is laid out once for
+// each text it shows.
 class Digits : public QLabel {
 public:
     explicit Digits(QWidget* parent) : QLabel(QStringLiteral("---"), parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
@@ -45,11 +48,22 @@ protected:
         QLabel::changeEvent(event);
     }
 
-    void paintEvent(QPaintEvent* event) override
+    void paintEvent(QPaintEvent*) override
     {
-        QPainter(this).fillRect(rect(), DashboardTheme::Colour(DashboardTheme::Tone::Panel));
-        QLabel::paintEvent(event);
+        QPainter painter(this);
+        painter.fillRect(rect(), DashboardTheme::Colour(DashboardTheme::Tone::Panel));
+        const QStaticText& shown = texts_.laidOut(text(), font());
+        // Where the label puts it: on the right, in the middle of the line.
+        const QRect room = contentsRect();
+        const QSizeF size = shown.size();
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawStaticText(QPointF(room.left() + room.width() - size.width(), room.top() + (room.height() - size.height()) / 2),
+                               shown);
     }
+
+private:
+    KeptTexts texts_{64};
 };
 
 } // namespace

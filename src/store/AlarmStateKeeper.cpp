@@ -63,10 +63,10 @@ std::vector<AlarmOccurrence> OccurrencesOf(const std::vector<KeptAlarmRow>& rows
         const std::optional<AlarmState> state = StateNamed(row.state);
         if (!alarm || !state)
             continue;
-        AlarmOccurrence occurrence{*alarm, QDateTime::fromMSecsSinceEpoch(row.raisedMs), std::nullopt, *state,
+        AlarmOccurrence occurrence{*alarm, QDateTime::fromMSecsSinceEpoch(row.raisedMs, Qt::UTC), std::nullopt, *state,
                                    row.raises, 0};
         if (row.clearedMs)
-            occurrence.cleared = QDateTime::fromMSecsSinceEpoch(*row.clearedMs);
+            occurrence.cleared = QDateTime::fromMSecsSinceEpoch(*row.clearedMs, Qt::UTC);
         occurrences.push_back(occurrence);
     }
     return occurrences;

@@ -90,3 +90,26 @@ TEST(EventsTable, CellsDrawnFromKeptTextsLookAsTheStyleDrawsThem)
         }
     }
 }
+
+TEST(EventsTable, CellsAreMeasuredFromKeptTextsAsTheStyleMeasuresThem)
+{
+    QStandardItemModel rows(0, 1);
+    for (const QString& text : {QStringLiteral("21:23:10"), QStringLiteral("alarm raised"), QStringLiteral(""),
+                                QStringLiteral("an operator with a long name"), QStringLiteral("Ä Ö Ü é ñ 受信なし")})
+        rows.appendRow(new QStandardItem(text));
+    QTableView table;
+    table.setModel(&rows);
+    table.show();
+    const QStyledItemDelegate byStyle;
+    const CachedTextDelegate kept;
+    QStyleOptionViewItem option;
+    option.initFrom(&table);
+    option.widget = &table;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const QModelIndex cell = rows.index(row, 0);
+        const QString text = cell.data().toString();
+        EXPECT_EQ(kept.sizeHint(option, cell).width(), byStyle.sizeHint(option, cell).width()) << text.toStdString();
+        EXPECT_EQ(kept.sizeHint(option, cell).width(), byStyle.sizeHint(option, cell).width())
+            << "kept: " << text.toStdString();
+    }
+}
