@@ -4,6 +4,7 @@
 #include "dashboard/ColumnFit.h"
 #include "dashboard/DashboardTheme.h"
 #include "dashboard/EventRows.h"
+#include "dashboard/SteadyScrollBar.h"
 #include "dashboard/StoreQuery.h"
 #include "monitor/Event.h"
 
@@ -36,6 +37,7 @@ EventsPanel::EventsPanel(RemarkWriter writeRemark, QWidget* parent)
     table_->setWordWrap(false);
     table_->setItemDelegate(new CachedTextDelegate(table_));
     // Each event moves the rows and changes the scroll bar's range.
+    table_->setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, table_));
     DashboardTheme::FillListGround(*table_);
     // The text takes the room the other columns leave; those are fitted by
     // the panel (see widenColumns), not by a header that would measure all

@@ -150,8 +150,8 @@ TrendPlots::TrendPlots(QWidget* parent, const TrendOptions& options)
     // One time scale for all: only the lowest plot writes it out.
     for (std::size_t i = 0; i + 1 < rects_.size(); ++i)
         rects_[i]->axis(QCPAxis::atBottom)->setTickLabels(false);
+    // Buffered of its own only while a cursor line is shown (see setCursor).
     plot_->addLayer(QStringLiteral("cursor"));
-    plot_->layer(QStringLiteral("cursor"))->setMode(QCPLayer::lmBuffered);
     // Made after the values' graphs, so that those come first.
     for (QCPAxisRect* rect : rects_)
         addMarksAndCursor(rect);
@@ -346,6 +346,10 @@ void TrendPlots::setCursor(QPoint pos)
         cursor_[i]->point1->setCoords(pos.x(), area.top());
         cursor_[i]->point2->setCoords(pos.x(), area.bottom());
     }
+    // A buffer of its own costs every replot a clear and every paint a
+    // blend of the whole plot: only while the line is there to follow the
+    // mouse. (A layer that changed its mode is replotted with the rest.)
+    plot_->layer(QStringLiteral("cursor"))->setMode(inside ? QCPLayer::lmBuffered : QCPLayer::lmLogical);
 }
 
 void TrendPlots::replotCursor()

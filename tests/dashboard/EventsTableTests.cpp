@@ -4,12 +4,16 @@
 #include "dashboard/CachedTextDelegate.h"
 #include "dashboard/EventRows.h"
 #include "dashboard/EventsPanel.h"
+#include "dashboard/SteadyScrollBar.h"
 #include "monitor/Event.h"
 
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -31,6 +35,18 @@ bool Near(const QRect& a, const QRect& b)
     return std::abs(a.left() - b.left()) <= 1 && std::abs(a.right() - b.right()) <= 1 && std::abs(a.top() - b.top()) <= 1
            && std::abs(a.bottom() - b.bottom()) <= 1;
 }
+
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
 
 std::string Text(const QRect& box)
 {
@@ -112,4 +128,43 @@ TEST(EventsTable, CellsAreMeasuredFromKeptTextsAsTheStyleMeasuresThem)
         EXPECT_EQ(kept.sizeHint(option, cell).width(), byStyle.sizeHint(option, cell).width())
             << "kept: " << text.toStdString();
     }
+}
+
+TEST(EventsTable, TheScrollBarOfAGrowingListRepaintsOnlyWhenItsDrawingChanges)
+{
+    SteadyScrollBar steady(Qt::Vertical);
+    QScrollBar plain(Qt::Vertical);
+    for (QScrollBar* bar : {static_cast<QScrollBar*>(&steady), &plain}) {
+        bar->resize(16, 300);
+        bar->setRange(0, 5000);
+        bar->setPageStep(15);
+        bar->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    }
+    QTest::qWait(20);
+    PaintCounter paints;
+    steady.installEventFilter(&paints);
+    const auto both = [&](const std::function<void(QScrollBar&)>& change) {
+        change(steady);
+        change(plain);
+        QTest::qWait(20);
+        const int painted = paints.count;  // grabbing paints too
+        EXPECT_EQ(steady.grab().toImage(), plain.grab().toImage());
+        paints.count = painted;
+    };
+
+    for (int row = 1; row <= 20; ++row)
+        both([row](QScrollBar& bar) { bar.setMaximum(5000 + row); });
+    EXPECT_EQ(paints.count, 0) << "a row more among thousands moves nothing";
+    both([](QScrollBar& bar) { bar.setMaximum(20); });
+    EXPECT_GE(paints.count, 1) << "a longer slider";
+    const int before = paints.count;
+    both([](QScrollBar& bar) { bar.setValue(10); });
+    EXPECT_GT(paints.count, before) << "a slider that moved";
+    // At the far end, and a row more: the arrow there is no longer at its end.
+    both([](QScrollBar& bar) {
+        bar.setMaximum(5000);
+        bar.setValue(5000);
+    });
+    both([](QScrollBar& bar) { bar.setMaximum(5001); });
 }

@@ -511,6 +511,23 @@ TEST_F(TrendOptionsTest, ACursorLineFollowsTheMouseAndItsReadoutContrastsOnADark
     ASSERT_TRUE(readout);
     EXPECT_FALSE(readout->text().isEmpty());
     EXPECT_GE(PaintedContrast(*readout), 7.0);
+
+    // Drawn where the mouse is, as it comes, moves and goes.
+    const QColor ink = cursor.front()->pen().color();
+    const auto drawnAt = [&](double x) {
+        const QImage drawn = plot.grab().toImage();
+        return drawn.pixelColor(static_cast<int>(std::lround(x)), static_cast<int>(rect.center().y()) + 5) == ink;
+    };
+    EXPECT_TRUE(drawnAt(at.x()));
+    const QPointF later = at + QPointF(40, 0);
+    QMouseEvent onward(QEvent::MouseMove, later, plot.mapToGlobal(later), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&plot, &onward);
+    EXPECT_TRUE(drawnAt(later.x()));
+    EXPECT_FALSE(drawnAt(at.x()));
+    const QPointF outside(2, 2);
+    QMouseEvent away(QEvent::MouseMove, outside, plot.mapToGlobal(outside), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&plot, &away);
+    EXPECT_FALSE(drawnAt(later.x()));
 }
 
 TEST_F(TrendOptionsTest, KeysChooseTheWindowAndPause)
