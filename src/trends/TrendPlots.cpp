@@ -166,10 +166,13 @@ void TrendPlots::addPlot(int row, const TrendPlotKind& kind)
     // Room for the widest value and the unit, whatever is shown: the plots
     // keep their place and width from one redraw to the next, so that the
     // pixel columns counted before a redraw are those it draws.
+    // On the right, half a time: a tick at the present's end of the scale
+    // is written centred on it, beside the legend rather than under it.
     const QFontMetrics metrics(level->tickLabelFont());
+    const QFontMetrics timeMetrics(rect->axis(QCPAxis::atBottom)->tickLabelFont());
     rect->setAutoMargins(QCP::msTop | QCP::msBottom);
     rect->setMargins(QMargins(metrics.horizontalAdvance(QStringLiteral("-8888.8")) + 2 * metrics.height() + 12, 0,
-                              4, 0));
+                              timeMetrics.horizontalAdvance(QStringLiteral("00:00:00")) / 2 + 4, 0));
     level->setTicker(QSharedPointer<SpacedTicker>::create(level));
     auto* legend = new QCPLegend;
     plot_->plotLayout()->addElement(row, 1, legend);

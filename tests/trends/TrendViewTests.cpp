@@ -163,6 +163,30 @@ TEST_F(TrendViewTest, EachWindowDrawsItsSpanUpToNowFromSamplesOrFromEnvelopes)
     }
 }
 
+// A tick at the right end of the time scale, as the present on a whole
+// minute has it: its time is written in full, not under the legends.
+TEST_F(TrendViewTest, TheTimeOfEveryTickIsWrittenInFullBesideTheLegends)
+{
+    FillEightHours();
+    ShownView();
+    for (const auto span : {std::chrono::minutes(1), std::chrono::minutes(10), std::chrono::minutes(60)}) {
+        view.setWindow(span);
+        view.refresh(Now);
+        const QCPAxisRect& lowest = *Plot().axisRects().back();
+        const QCPAxis& time = *lowest.axis(QCPAxis::atBottom);
+        const QFontMetrics metrics(time.tickLabelFont());
+        ASSERT_FALSE(time.tickVector().isEmpty());
+        for (qsizetype i = 0; i < time.tickVector().size(); ++i) {
+            const double at = time.coordToPixel(time.tickVector()[i]);
+            if (at < lowest.left() - 1 || at > lowest.right() + 1)
+                continue;
+            const QString& label = time.tickVectorLabels()[i];
+            EXPECT_LE(at + metrics.horizontalAdvance(label) / 2.0, lowest.outerRect().right() + 1)
+                << label.toStdString() << " in " << span.count() << " min";
+        }
+    }
+}
+
 TEST_F(TrendViewTest, ReportsDenserThanThePixelsAreDrawnAsABand)
 {
     // Ten minutes at the line's rate: about 130 reports a second.
@@ -269,7 +293,11 @@ TEST_F(TrendViewTest, AFlappingAlarmMarksEachPixelColumnOnceAndCountsTheRaisesIn
         columns.insert(static_cast<int>(std::floor(time->coordToPixel(mark->key))));
     EXPECT_EQ(static_cast<int>(columns.size()), marks.dataCount()) << "never two in one pixel column";
 
-    MoveMouseTo(Now - 2 * Hour, FirstPlot());
+    // Into the pixel column of Water 2's raise, not the one its time is
+    // nearest to.
+    const QPointF at(std::floor(time->coordToPixel(static_cast<double>(Now - 2 * Hour) / 1000)), FirstPlot().center().y());
+    QMouseEvent move(QEvent::MouseMove, at, Plot().mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&Plot(), &move);
     const QString tip = Plot().toolTip();
     EXPECT_TRUE(tip.contains(QRegularExpression(QStringLiteral("  F\\. Low ×\\d+, Water 2$")))) << tip.toStdString();
 }
