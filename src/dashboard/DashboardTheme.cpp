@@ -148,6 +148,8 @@ void FillGround(QWidget& widget, Tone tone)
             palette.setColor(widget_.backgroundRole(), Colour(tone_));
             widget_.setPalette(palette);
             widget_.setAutoFillBackground(true);
+            // The sheet's own fill of the same ground would be a second one.
+            widget_.setAttribute(Qt::WA_StyledBackground, false);
         }
 
         QWidget& widget_;
