@@ -52,16 +52,16 @@ void usage()
               "                      [--store-only] [--dashboard-only]\n"
               "Runs the real quenmark with every history option on against the power unit\n"
               "simulator: N reports as fast as the pseudo-terminal takes them (default\n"
-              "20000), then S seconds at the 38,400 bit/s line rate of 132 reports a\n"
-              "second (default 30), then F seconds at line rate with the history's file\n"
-              "system full (default 60; needs root to mount one). Line rate is run with\n"
-              "the window, with the dashboard open too, and headless: on one core with\n"
-              "its bare reader, then where the scheduler puts them. First, in this\n"
-              "process, the 8-hour trend's full redraw and memory. --program measures\n"
-              "another build of quenmark. --headless-only runs the headless line rate\n"
-              "alone, to compare builds in a few seconds. After the throughput, R reports\n"
-              "(default 600000) as fast as they go into the program headless with the\n"
-              "reading store on and no history record per report, until the store holds\n"
+              "20000), then S seconds at the 38,400 bit/s line rate of 132 reports a second\n"
+              "(default 30), then F seconds at line rate with the history's file system\n"
+              "full (default 60; needs root to mount one). Line rate is run with the window\n"
+              "beside one with the dashboard open too, over the same seconds, and headless:\n"
+              "on one core with its bare reader, then where the scheduler puts them. First,\n"
+              "in this process, the 8-hour trend's full redraw and memory. --program\n"
+              "measures another build of quenmark. --headless-only runs the headless line\n"
+              "rate alone, to compare builds in a few seconds. After the throughput, R\n"
+              "reports (default 600000) as fast as they go into the program headless with\n"
+              "the reading store on and no history record per report, until the store holds\n"
               "them all; --store-only runs that alone. After the redraw, the start with a\n"
               "store of 8 hours at line rate, with the window and with the dashboard;\n"
               "--dashboard-only runs these and the line rate with the window and with the\n"
@@ -400,6 +400,10 @@ void measureTrendRedraw()
     const long long memoryKib = static_cast<long long>(recorder.model().memoryBytes() / 1024);
     print("trend_redraw_ms_p50", Percentile(times.milliseconds, 0.5), 1);
     print("trend_redraw_ms_p99", p99, 1);
+    // The thread's own time: what a shared machine's other guests add to
+    // the wall time is not in it.
+    print("trend_redraw_cpu_ms_p50", Percentile(times.cpuMilliseconds, 0.5), 1);
+    print("trend_redraw_cpu_ms_p99", Percentile(times.cpuMilliseconds, 0.99), 1);
     std::printf("trend_redraw_target=%s (p99 under 16 ms)\n", p99 < 16.0 ? "met" : "MISSED");
     print("trend_memory_kib", memoryKib);
     std::printf("trend_memory_target=%s (under 64 MB)\n", memoryKib < 64 * 1024 ? "met" : "MISSED");
