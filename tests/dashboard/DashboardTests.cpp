@@ -63,6 +63,19 @@ protected:
         return *dashboard;
     }
 
+    // Shown, with values and more events than its list shows at once.
+    DashboardWindow& OpenDashboardWithAListOfEvents()
+    {
+        auto& d = OpenDashboard("[SYSTEM]\nVIEW=0\n");
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        core->AssembleReceived(ExampleReport());
+        d.showLatest();
+        for (int i = 0; i < 80; ++i)
+            core->Happen({.kind = EventKind::Remark, .text = "remark " + std::to_string(i)});
+        QTest::qWait(250);
+        return d;
+    }
+
     // The same on an open port, which can fall silent.
     DashboardWindow& OpenDashboardOn(const PseudoTerminal& line)
     {
@@ -382,13 +395,7 @@ TEST_F(DashboardTest, ManyChangesASecondArePaintedTogether)
 // repaints its own widget, not every widget beneath it down to the window.
 TEST_F(DashboardTest, ChangesInsideTheLampsTheHeaderAndTheEventsRepaintNothingBeneathThem)
 {
-    auto& d = OpenDashboard("[SYSTEM]\nVIEW=0\n");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    core->AssembleReceived(ExampleReport());
-    d.showLatest();
-    for (int i = 0; i < 80; ++i)
-        core->Happen({.kind = EventKind::Remark, .text = "remark " + std::to_string(i)});
-    QTest::qWait(250);
+    auto& d = OpenDashboardWithAListOfEvents();
     ASSERT_TRUE(d.events()->table()->verticalScrollBar()->isVisible());
     EventCounter windowPaints(QEvent::Paint), panelPaints(QEvent::Paint);
     d.installEventFilter(&windowPaints);
@@ -417,12 +424,7 @@ TEST_F(DashboardTest, ChangesInsideTheLampsTheHeaderAndTheEventsRepaintNothingBe
 // beneath them: the window looks the same with their fills taken away.
 TEST_F(DashboardTest, TheGroundsTheWidgetsFillAreTheColoursBeneathThem)
 {
-    auto& d = OpenDashboard("[SYSTEM]\nVIEW=0\n");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    core->AssembleReceived(ExampleReport());
-    d.showLatest();
-    for (int i = 0; i < 80; ++i)
-        core->Happen({.kind = EventKind::Remark, .text = "remark " + std::to_string(i)});
+    auto& d = OpenDashboardWithAListOfEvents();
     d.refresh();
     QTest::qWait(250);
     const QImage filled = d.grab().toImage();
