@@ -11,6 +11,7 @@
 #include "dashboard/ExportDialog.h"
 #include "dashboard/LampGrid.h"
 #include "dashboard/ValueTile.h"
+#include "dashboard/WidgetProbes.h"
 #include "monitor/CoreFixture.h"
 #include "support/PseudoTerminal.h"
 #include "trends/TrendRecorder.h"
@@ -350,27 +351,6 @@ TEST_F(DashboardTest, EveryControlShowsWhenItHasTheKeyboardFocus)
     EXPECT_GE(dialogControls, 5);
     EXPECT_EQ(dialogUnmarked.join(QStringLiteral(", ")).toStdString(), "");
 }
-
-namespace {
-
-// Counts the events of one type a widget receives.
-class EventCounter : public QObject {
-public:
-    explicit EventCounter(QEvent::Type type) : type_(type) {}
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        count += event->type() == type_;
-        return false;
-    }
-
-private:
-    QEvent::Type type_;
-};
-
-} // namespace
 
 // Events, values and flashes each ask for a repaint, many a second at line
 // rate: the dashboard paints them together, at most five times a second.

@@ -5,6 +5,7 @@
 #include "dashboard/EventRows.h"
 #include "dashboard/EventsPanel.h"
 #include "dashboard/SteadyScrollBar.h"
+#include "dashboard/WidgetProbes.h"
 #include "monitor/Event.h"
 
 #include <QScrollBar>
@@ -29,24 +30,6 @@ QRect InkOf(const QImage& drawn, const QRect& cell)
                 ink |= QRect(x, y, 1, 1);
     return ink;
 }
-
-bool Near(const QRect& a, const QRect& b)
-{
-    return std::abs(a.left() - b.left()) <= 1 && std::abs(a.right() - b.right()) <= 1 && std::abs(a.top() - b.top()) <= 1
-           && std::abs(a.bottom() - b.bottom()) <= 1;
-}
-
-class PaintCounter : public QObject {
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        count += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 std::string Text(const QRect& box)
 {
@@ -142,7 +125,7 @@ TEST(EventsTable, TheScrollBarOfAGrowingListRepaintsOnlyWhenItsDrawingChanges)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
     }
     QTest::qWait(20);
-    PaintCounter paints;
+    EventCounter paints(QEvent::Paint);
     steady.installEventFilter(&paints);
     const auto both = [&](const std::function<void(QScrollBar&)>& change) {
         change(steady);

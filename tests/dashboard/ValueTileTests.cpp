@@ -2,6 +2,7 @@
 // draws them, live and stale, whatever value comes.
 #include "dashboard/DashboardTheme.h"
 #include "dashboard/ValueTile.h"
+#include "dashboard/WidgetProbes.h"
 
 #include <QLabel>
 #include <QTest>
@@ -31,12 +32,6 @@ Ink InkOf(const QImage& drawn)
                 ink.brightest = pixel;
         }
     return ink;
-}
-
-bool Near(const QRect& a, const QRect& b)
-{
-    return std::abs(a.left() - b.left()) <= 1 && std::abs(a.right() - b.right()) <= 1 && std::abs(a.top() - b.top()) <= 1
-           && std::abs(a.bottom() - b.bottom()) <= 1;
 }
 
 QLabel* DigitsOf(const ValueTile& tile)
